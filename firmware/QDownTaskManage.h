@@ -1,0 +1,42 @@
+#pragma once
+#include <QList>
+#include <QThread>
+#include <QVector>
+
+class QHttpDownload;
+struct DownTask;
+
+// The program-wide download manager: holds one batch of downloads, starts them together and
+// reports once, with TaskEnd, when the whole batch has ended. The downloads run in the GUI
+// event loop; the thread only gives the start signal.
+class QDownTaskManage : public QThread
+{
+    Q_OBJECT
+public:
+    static QDownTaskManage *Instance();
+
+    // Joins the current batch; a record whose status is not 0 is skipped.
+    void AddTask(DownTask *task);
+
+    int ActiveCount() const { return m_downs.size(); }
+
+Q_SIGNALS:
+    // Every record of the batch, in the order the downloads ended; valid during the call only.
+    void TaskEnd(DownTask **ptrs, int count);
+    void CurrTaskDownLoadProgress(qlonglong mbytesRead, qlonglong mtotalBytes);
+    void OpenDowns();
+
+public Q_SLOTS:
+    void on_statr();
+    void on_DownEnd(bool msucceed, QString errText);
+    void on_Task_DownLoadProgress(qlonglong bytesRead, qlonglong totalBytes);
+
+protected:
+    void run() override;
+
+private:
+    QDownTaskManage() = default;
+
+    QVector<QHttpDownload *> m_downs;
+    QList<DownTask *> m_ended;
+};
