@@ -127,6 +127,7 @@ QLStyleKeybordTabWidget::QLStyleKeybordTabWidget(QWidget *parent) : QWidget(pare
     connect(this, &QLStyleKeybordTabWidget::_TabChangeLayerkeyWidget, KeyBoardWidget_Pro,
             &QMultifunKeyBoard::on_TabChangeLayerkeyWidget);
     connect(ButDIpsAc, &RectSwitchButton::statusChanged, LightValueSet, &QLightConfigWIdget::on_SwtchDispStatic);
+    connect(LightValueSet, &QLightConfigWIdget::AudioOutputFound, this, &QLStyleKeybordTabWidget::ShowSpeakerState);
     connect(LightButtonGroup, &QButtonGroup::idClicked, this,
             &QLStyleKeybordTabWidget::on_RestDispText);
     connect(LeftButtonGroup, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), this,
@@ -675,6 +676,15 @@ void QLStyleKeybordTabWidget::TurnOffDisplaySwitch()
 }
 
 void QLStyleKeybordTabWidget::CheckSpeaker()
+{
+    AudioMonitor *audio = AudioMonitor::instance();
+    // A sound server or output that came after the start is taken up when the page shows again.
+    if (audio && !audio->Initialised)
+        audio->Reinitialize();
+    ShowSpeakerState();
+}
+
+void QLStyleKeybordTabWidget::ShowSpeakerState()
 {
     const AudioMonitor *audio = AudioMonitor::instance();
     if (audio && audio->Initialised) {

@@ -121,6 +121,7 @@ private:
     QStringList LayerNames() const;
     void TurnOffDisplaySwitch();
     void CheckSpeaker();
+    void ShowSpeakerState(); // the mask and the speaker message for the monitor as it is
     void PlaceWidgets();
     // True when the page was left (or rebuilt) since fill was taken.
     bool Stale(quint64 fill) const { return fill != m_fill; }

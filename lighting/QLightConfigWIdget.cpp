@@ -93,6 +93,8 @@ void QLightConfigWIdget::InitPage()
     ui->EditVertrefresh->installEventFilter(this);
     ui->LightListWidget->viewport()->installEventFilter(this);
     ui->AudionLightWidget->viewport()->installEventFilter(this);
+    ui->label->installEventFilter(this);
+    ui->ButRefurshButton->installEventFilter(this);
     ui->EditVertrefresh->setValidator(new QIntValidator(30, 500, ui->EditVertrefresh));
     ui->Audin_Gian_Slider->min = 0;
     ui->Audin_Gian_Slider->max = 200;
@@ -675,18 +677,33 @@ void QLightConfigWIdget::ShowMask(bool found)
         m_MaskLabel->deleteLater();
         m_MaskLabel = nullptr;
     }
-    if (found) {
-        ui->TabAudionPage->setEnabled(true);
+    // Under the mask only the refresh row works: it is how a sound server or output that came
+    // after the start is taken up.
+    ui->TabAudionPage->setEnabled(true);
+    ui->AudionTypPage->setEnabled(found);
+    for (QWidget *w : ui->AudionValuePage->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (w != ui->label && w != ui->ButRefurshButton)
+            w->setEnabled(found);
+    if (found)
         return;
-    }
     auto *mask = new QLabel(ui->TabAudionPage);
     mask->setGeometry(QRect(QPoint(2, 2), QPoint(width() - 7, height() - 6)));
     mask->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 150);border-radius:10px;"));
-    mask->show();
     m_MaskLabel = mask;
+    FitMask();
+    mask->show();
     if (ui->AudionLightWidget->count() > 0)
         ui->AudionLightWidget->setCurrentRow(ui->AudionLightWidget->count() - 1);
-    ui->TabAudionPage->setEnabled(false);
+}
+
+void QLightConfigWIdget::FitMask()
+{
+    if (!m_MaskLabel)
+        return;
+    // The row is laid out only once the tab shows: its moves and resizes come here too.
+    const QPoint at = ui->AudionValuePage->mapTo(ui->TabAudionPage, QPoint()) - m_MaskLabel->pos();
+    const QRect row = ui->label->geometry().united(ui->ButRefurshButton->geometry()).translated(at).adjusted(-4, -4, 4, 4);
+    m_MaskLabel->setMask(QRegion(m_MaskLabel->rect()).subtracted(QRegion(row)));
 }
 
 void QLightConfigWIdget::hideEvent(QHideEvent *event)

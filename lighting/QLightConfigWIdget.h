@@ -39,7 +39,8 @@ public:
     void RefreshFromConfig();
     // The lighting model of the backlight list's current row; -1 without one.
     int CurrentEffectFlag() const;
-    // Whether an audio output was found: false lays a dark mask over the audio tab.
+    // Whether an audio output was found: false lays a dark mask over the audio tab; the refresh
+    // row beside it stays uncovered and usable.
     void ShowMask(bool found);
     bool Masked() const { return m_MaskLabel != nullptr; }
     // The host preview runs only while this is set (the keyboard page's display switch).
@@ -73,6 +74,8 @@ Q_SIGNALS:
     void KeyResetLightModel();
     void _KeyBoradLightSleep_Lumina(int Speed, int Luminance);
     void KeyBoradLightMColor();
+    // A refresh opened an output while the tab was masked: the mask is gone.
+    void AudioOutputFound();
 
 public Q_SLOTS:
     void on_SwtchDispStatic(bool Open);
@@ -105,6 +108,7 @@ private:
     void InitPage();
     void ConnectSignals();
     void FitEffectNames(QListWidget *list);
+    void FitMask(); // the mask's region: all of it but the refresh row
 
     void ApplyModelChange(bool fromDevice);
     void ApplyEditFlags(const QString &text);

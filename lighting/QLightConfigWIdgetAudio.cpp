@@ -19,6 +19,7 @@
 #include <QResizeEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
 #include <cstdlib>
@@ -313,6 +314,9 @@ bool QLightConfigWIdget::eventFilter(QObject *watched, QEvent *event)
         && (watched == ui->LightListWidget->viewport() || watched == ui->AudionLightWidget->viewport())
         && static_cast<QResizeEvent *>(event)->size().width() != static_cast<QResizeEvent *>(event)->oldSize().width())
         FitEffectNames(static_cast<QListWidget *>(watched->parent()));
+    if ((watched == ui->label || watched == ui->ButRefurshButton)
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        FitMask();
     if (watched == ui->EditVertrefresh) {
         const bool enter = event->type() == QEvent::KeyPress &&
                            (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return ||
@@ -349,6 +353,7 @@ void QLightConfigWIdget::on_ButRefurshButtonchect()
     AudioMonitor *audio = AudioMonitor::instance();
     if (!audio)
         return;
+    const bool masked = Masked();
     ShowBusy();
     ApplyModelEditState(kLightOff);
     audio->on_SetAudioEffectModel(kLightOff, false, 0, 0, 0, 0, 0.0, 0.0);
@@ -356,6 +361,13 @@ void QLightConfigWIdget::on_ButRefurshButtonchect()
         ShowTip(GetLangText(860));
         if (ui->AudionLightWidget->count() > 0)
             ui->AudionLightWidget->setCurrentRow(ui->AudionLightWidget->count() - 1);
+    } else if (masked) {
+        ShowTip(GetLangText(861));
+        // The tab opens as when it is shown with a speaker: the stored choice runs again. The
+        // LIGHT_OFF row the mask made current is not clicked, which would store it.
+        ShowMask(true);
+        Q_EMIT AudioOutputFound();
+        OpenAudioTab();
     } else {
         ShowTip(GetLangText(861));
         // The refresh switched the effect off: the current row is handed over again, not taken

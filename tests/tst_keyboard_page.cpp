@@ -95,6 +95,8 @@ void TestKeyboardPage::init()
 {
     m_dir.reset(new TestProgramDir);
     QVERIFY(m_dir->isValid());
+    // No sound server: the audio light sub-page finds no speaker, whatever server runs here.
+    qputenv("PULSE_SERVER", "unix:" + m_dir->filePath(QStringLiteral("no-server")).toLocal8Bit());
 }
 
 void TestKeyboardPage::cleanup()
@@ -226,8 +228,8 @@ void TestKeyboardPage::opensFromTile()
         QCOMPARE(pages.at(0).at(0).toInt(), 5);
     QVERIFY(m_page->LevaCombox->isHidden());
     QVERIFY(m_page->LightModelWidget->isHidden());
-    // the audio light sub-page keeps its speaker message (no output found, whatever server runs here)
-    AudioMonitor::instance()->Initialised = false;
+    // the audio light sub-page keeps its speaker message while no output is found
+    QVERIFY(!AudioMonitor::instance()->Initialised);
     m_page->ButLight->click();
     m_page->ButAudionLight->click();
     QCOMPARE(m_page->DispInfoLabel->text(), GetLangText(851));

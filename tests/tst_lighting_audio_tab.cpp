@@ -55,9 +55,14 @@ private Q_SLOTS:
     void sinkUnloadedAndRefresh();
     void exitDuringTheTabsWait_data();
     void exitDuringTheTabsWait();
+    void serverAfterStart_data();
+    void serverAfterStart();
 
 private:
     void StartServer();
+    // Kept for the whole test: the page looks for a speaker each time it shows, and the one
+    // connection it makes stays with the server it found.
+    void NoServer() { qputenv("PULSE_SERVER", "unix:" + m_dir->filePath(QStringLiteral("no-server")).toLocal8Bit()); }
     void Open(Wire wire);
     void Click(uint id);
     void SettleManager();
@@ -171,12 +176,10 @@ void TestAudioTab::settingsAndSleep()
     QFETCH(int, wire);
     const bool wireless = Wire(wire) == Wire::KeyboardReceiver;
     // No sound server: the tab opens under the mask.
-    const QByteArray server = qgetenv("PULSE_SERVER");
-    qputenv("PULSE_SERVER", "unix:" + m_dir->filePath(QStringLiteral("no-server")).toLocal8Bit());
+    NoServer();
     Open(Wire(wire));
-    server.isEmpty() ? qunsetenv("PULSE_SERVER") : qputenv("PULSE_SERVER", server);
     QVERIFY(m_light->Masked());
-    QVERIFY(!m_light->ui->TabAudionPage->isEnabled());
+    QVERIFY(!m_light->ui->AudionLightWidget->isEnabled());
     m_light->ShowMask(true); // as with a speaker: the tab works the same without sound
     QCOMPARE(m_light->AudioIds(), (QList<uint>{168, 169, 171, 428, 98}));
     Sleep(10);
@@ -386,7 +389,7 @@ void TestAudioTab::sinkUnloadedAndRefresh()
     m_page->on_RestDispText(0);
     m_page->on_RestDispText(1);
     QVERIFY(m_light->Masked());
-    QVERIFY(!m_light->ui->TabAudionPage->isEnabled());
+    QVERIFY(!m_light->ui->AudionLightWidget->isEnabled());
 
     QVERIFY(m_server->pactl({"load-module", "module-null-sink", "sink_name=again"}));
     QVERIFY(m_server->pactl({"set-default-sink", "again"}));
@@ -411,10 +414,8 @@ void TestAudioTab::exitDuringTheTabsWait_data()
 void TestAudioTab::exitDuringTheTabsWait()
 {
     QFETCH(bool, space);
-    const QByteArray server = qgetenv("PULSE_SERVER");
-    qputenv("PULSE_SERVER", "unix:" + m_dir->filePath(QStringLiteral("no-server")).toLocal8Bit());
+    NoServer();
     Open(Wire::KeyboardWired);
-    server.isEmpty() ? qunsetenv("PULSE_SERVER") : qputenv("PULSE_SERVER", server);
     m_light->ShowMask(true);
     Click(169); // the stored choice, run again when the tab opens
     AudioMonitor *audio = AudioMonitor::instance();
@@ -441,6 +442,56 @@ void TestAudioTab::exitDuringTheTabsWait()
     QCOMPARE(bool(audio->CurrentEffect()), space);
     if (!space)
         QVERIFY(!audio->isRunning());
+}
+
+// Started without a sound server: the tab opens under the mask, its refresh row uncovered and
+// usable. Once a server runs, the refresh, or the tab shown again, opens its output, the mask
+// goes and the stored choice runs again, still stored.
+void TestAudioTab::serverAfterStart_data()
+{
+    QTest::addColumn<bool>("refresh");
+    QTest::newRow("refresh") << true;
+    QTest::newRow("shown again") << false;
+}
+
+void TestAudioTab::serverAfterStart()
+{
+    QFETCH(bool, refresh);
+    QSettings rows(m_dir->filePath(QStringLiteral("Products/QK75/rhythmLight.ini")), QSettings::IniFormat);
+    rows.setValue(QStringLiteral("AudioParam/DefaultAudio"), QStringLiteral("Light_Field_Change"));
+    rows.setValue(QStringLiteral("AudioParam/OPen"), true);
+    rows.sync();
+    NoServer();
+    Open(Wire::KeyboardWired);
+    QPushButton *button = m_light->ui->ButRefurshButton;
+    for (int shown = 0; shown < 2; ++shown) {
+        QVERIFY(m_light->Masked());
+        QCOMPARE(m_page->DispInfoLabel->text(), GetLangText(851));
+        QVERIFY(!m_light->ui->AudionLightWidget->isEnabled());
+        QVERIFY(button->isEnabled());
+        QWidget *tab = m_light->ui->TabAudionPage;
+        QCOMPARE(tab->childAt(button->mapTo(tab, button->rect().center())), button);
+        m_page->on_RestDispText(0); // no server yet: shown again, it stays masked
+        m_page->on_RestDispText(1);
+    }
+
+    StartServer();
+    if (refresh) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(Tip(), GetLangText(861));
+    } else {
+        m_page->on_RestDispText(0);
+        m_page->on_RestDispText(1);
+    }
+    QVERIFY(!m_light->Masked());
+    QVERIFY(m_page->DispInfoLabel->text().isEmpty());
+    QVERIFY(m_light->ui->AudionLightWidget->isEnabled());
+    AudioMonitor *audio = AudioMonitor::instance();
+    QCOMPARE(audio->OutputName(), QStringLiteral("test_sink"));
+    QVERIFY(audio->CurrentEffect());
+    QCOMPARE(m_light->ui->AudionLightWidget->currentRow(), m_light->AudioIds().indexOf(171));
+    QCOMPARE(Rhythm(QStringLiteral("AudioParam/DefaultAudio")).toString(), QStringLiteral("Light_Field_Change"));
+    QCOMPARE(Rhythm(QStringLiteral("AudioParam/OPen")).toBool(), true);
 }
 
 QTEST_MAIN(TestAudioTab)
