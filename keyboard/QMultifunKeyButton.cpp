@@ -1,4 +1,5 @@
 #include "keyboard/QMultifunKeyButton.h"
+#include "app/MainWidget.h"
 #include "app/QXM_Process.h"
 #include "keyboard/KeyValueInfo.h"
 #include "keyboard/QLStyleKeybordTabWidget.h"
@@ -229,8 +230,8 @@ void QMultifunKeyButton::mousePressEvent(QMouseEvent *event)
     QLStyleKeybordTabWidget *page = QLStyleKeybordTabWidget::instance();
     const QLightConfigWIdget *light = QLightConfigWIdget::instance();
     const uchar current = BoardPage();
-    const bool painting = current == 1 && !Hidden && light && light->CurrentEffectFlag() == 97 && page
-                          && page->IsDisplayOn();
+    const bool custom = current == 1 && !Hidden && light && light->CurrentEffectFlag() == 97 && page;
+    const bool painting = custom && page->IsDisplayOn();
     bool changed = false;
     if (event->button() == Qt::RightButton && current == 0) {
         setText(DefaultText);
@@ -256,6 +257,10 @@ void QMultifunKeyButton::mousePressEvent(QMouseEvent *event)
             B = board->LightB;
             changed = true;
         }
+    } else if ((event->button() == Qt::LeftButton || event->button() == Qt::RightButton) && custom) {
+        // Keys are painted on the live preview only: without it the click says so instead.
+        if (MainWidget *main = MainWidget::instance())
+            main->ShowBottomTip(QString(), GetLangText(1030));
     }
     update();
     if (changed)

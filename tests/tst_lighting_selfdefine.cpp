@@ -1,16 +1,22 @@
 // Self-define painting on the on-screen keyboard of the sample QK75, stored for the current
 // device and written to the emulated wired keyboard.
 #include "app/MainWidget.h"
+#include "app/QXM_Process.h"
 #include "device/HID_API.h"
 #include "device/QHid_Threads_Manage.h"
 #include "keyboard/QLStyleKeybordTabWidget.h"
 #include "keyboard/QMultifunKeyBoard.h"
 #include "keyboard/QMultifunKeyButton.h"
 #include "lighting/QBaseEffctThread.h"
+#include "lighting/QLightConfigWIdget.h"
+#include "lighting/Ui_QLightConfigWIdget.h"
+#include "widgets/QLR_PopWidget.h"
 #include "tests/emu/EmuControl.h"
 #include "tests/emu/EmuKeyboard.h"
 #include "tests/support/TestProgramDir.h"
 
+#include <QListWidget>
+#include <QRadioButton>
 #include <QMouseEvent>
 #include <QtTest>
 #include <cstdlib>
@@ -143,6 +149,27 @@ private Q_SLOTS:
         QTest::qWait(300);
         QVERIFY(DiyReports().isEmpty());
         QVERIFY(esc->R != 10);
+    }
+
+    // With live preview off a click on a key paints nothing, sends nothing, and says why.
+    void clickWithoutPreview()
+    {
+        QLStyleKeybordTabWidget *page = QLStyleKeybordTabWidget::instance();
+        QLightConfigWIdget *light = page->LightPage();
+        page->ButLight->click();
+        QCOMPARE(m_board->CurrentPage, uchar(1));
+        QVERIFY(!page->IsDisplayOn());
+        light->ui->LightListWidget->setCurrentRow(light->ModelIds().indexOf(97));
+        QCOMPARE(light->CurrentEffectFlag(), 97);
+        QMultifunKeyButton *esc = m_board->KeyByName(QStringLiteral("Esc"));
+        const QVector<int> before({esc->R, esc->G, esc->B});
+        QTest::mouseClick(esc, Qt::LeftButton);
+        QCOMPARE(QVector<int>({esc->R, esc->G, esc->B}), before);
+        QLR_PopWidget *tip = QLR_PopWidget::Current();
+        QVERIFY(tip);
+        QCOMPARE(tip->Text(), GetLangText(1030));
+        QTest::qWait(300);
+        QVERIFY(DiyReports().isEmpty());
     }
 };
 
