@@ -199,6 +199,9 @@ void QLStyleKeybordTabWidget::setupUi()
     }
     label = Make<QLabel>(this, "label");
     LevaCombox = Make<QComboBox>(this, "LevaCombox");
+    // Its names are filled again in each language: the box fits them every time, not only at
+    // its first show.
+    LevaCombox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     ButExit = Make<QPushButton>(this, "ButExit");
     ButExit->setFixedSize(28, 25);
     ButExit->setStyleSheet(QStringLiteral("QPushButton{border:none;border-image:url(%1ButExit_nr.png);}"
