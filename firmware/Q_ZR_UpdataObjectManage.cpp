@@ -245,6 +245,34 @@ void Dispatch(DownTask *task, bool more)
     if (!Q_ZR_UpdataObjectManage::RunUpdataFile(task, more))
         RefuseTask(task);
 }
+
+// The version an update button offers, kept on the button for its texts.
+const char kOfferedVersion[] = "offeredVersion";
+
+// The offer's texts in the current language: the button's caption and the version in its tip.
+void RetextOffer(QWidget *button)
+{
+    if (auto *b = qobject_cast<QAbstractButton *>(button))
+        b->setText(GetLangText(339) + QStringLiteral("  "));
+    button->setToolTip(GetLangText(399) + QStringLiteral(": V") + button->property(kOfferedVersion).toString());
+}
+
+// Shows the tile's offer of the given version. The offer is made once per check, but the
+// language may change any time after: its texts follow every change (one connection a button).
+void ShowOffer(QKeyLableItem *tile, const QString &version)
+{
+    QWidget *button = tile->UpdateButton();
+    const bool following = button->property(kOfferedVersion).isValid();
+    button->setProperty(kOfferedVersion, version);
+    RetextOffer(button);
+    tile->SetUpdateButtonHidden(false);
+    if (following)
+        return;
+    if (MainWidget *main = MainWidget::instance())
+        QObject::connect(main, &MainWidget::LangualChange, button, [button] { RetextOffer(button); });
+    else
+        QObject::connect(QXM_Process::instance(), &QXM_Process::LanguageChange, button, [button] { RetextOffer(button); });
+}
 }
 
 // ---- offers ---------------------------------------------------------------------------------
@@ -269,16 +297,12 @@ bool Q_ZR_UpdataObjectManage::VersionText(DeviceRecord *dev, QKeyLableItem *tile
             tile->SetNameForModel(QStringLiteral("QUORIX Q3 Pro"));
         }
     }
-    auto *button = qobject_cast<QAbstractButton *>(tile->UpdateButton());
     const int current = dev->version.load();
     if (dev->subType == 4) {
         const int offered = catalogue->PixArtVersion(dev);
         if (current >= offered)
             return false;
-        if (button)
-            button->setText(GetLangText(339) + QStringLiteral("  "));
-        tile->SetUpdateButtonHidden(false);
-        tile->UpdateButton()->setToolTip(QString::asprintf("%s: V%x", qPrintable(GetLangText(399)), unsigned(offered)));
+        ShowOffer(tile, QString::number(offered, 16));
         return true;
     }
     const CatalogueClass *cls = catalogue->DeviceEntries(dev);
@@ -296,10 +320,7 @@ bool Q_ZR_UpdataObjectManage::VersionText(DeviceRecord *dev, QKeyLableItem *tile
     const int offered = DigitsOnly(entry->version).toInt(&ok, 16);
     if (!ok || current >= offered)
         return false;
-    if (button)
-        button->setText(GetLangText(339) + QStringLiteral("  "));
-    tile->SetUpdateButtonHidden(false);
-    tile->UpdateButton()->setToolTip(GetLangText(399) + QStringLiteral(": V") + entry->version);
+    ShowOffer(tile, entry->version);
     return true;
 }
 

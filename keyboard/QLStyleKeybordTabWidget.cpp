@@ -1,4 +1,5 @@
 #include "keyboard/QLStyleKeybordTabWidget.h"
+#include "app/CheckedSave.h"
 #include "app/AppDirPath.h"
 #include "app/DelayMs.h"
 #include "app/IniOpeners.h"
@@ -199,6 +200,9 @@ void QLStyleKeybordTabWidget::setupUi()
     }
     label = Make<QLabel>(this, "label");
     LevaCombox = Make<QComboBox>(this, "LevaCombox");
+    // Its names are filled again in each language: the box fits them every time, not only at
+    // its first show.
+    LevaCombox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     ButExit = Make<QPushButton>(this, "ButExit");
     ButExit->setFixedSize(28, 25);
     ButExit->setStyleSheet(QStringLiteral("QPushButton{border:none;border-image:url(%1ButExit_nr.png);}"
@@ -733,7 +737,7 @@ void QLStyleKeybordTabWidget::ON_SAEVE(bool)
         if (!backup)
             KeyBoardWidget_Pro->ReloadFromConfig();
         if (MainWidget *main = MainWidget::instance())
-            main->ShowMessage(kGreyBar, GetLangText(388), true);
+            main->ShowMessage(kGreyBar, CheckedSave::WithCause(GetLangText(388)), true);
         return;
     }
     if (MainWidget *main = MainWidget::instance())
@@ -819,7 +823,7 @@ void QLStyleKeybordTabWidget::on_ButResetConfing_clicked()
         // Nothing is sent and nothing else changes: the keys show the file as it stayed.
         WriteLogLine(QStringLiteral("key assignments not restored in %1").arg(path));
         KeyBoardWidget_Pro->ReloadFromConfig();
-        main->ShowMessage(kGreyBar, GetLangText(388), true);
+        main->ShowMessage(kGreyBar, CheckedSave::WithCause(GetLangText(388)), true);
         return;
     }
     if (const std::unique_ptr<QSettings> ini(main->OpenProductDataIni()); ini)

@@ -11,6 +11,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace {
+const uint8_t kDarkestGrey = 120;
+} // namespace
+
 QString QGenderConfigInput::s_Folder;
 QStringList QGenderConfigInput::s_Reserved;
 QString QGenderConfigInput::s_Suffix;
@@ -56,7 +60,9 @@ void QGenderConfigInput::setupUi()
     lineEdit->setPlaceholderText(GetLangText(879));
     InputLable = new QLabel(this);
     InputLable->setObjectName(QStringLiteral("InputLable"));
-    InputLable->setGeometry(150, 80, 121, 31);
+    // Under the field, as wide as it, down to the popup's border: the label never covers the
+    // field, and a text that wraps keeps its lines on the popup's own background.
+    InputLable->setGeometry(40, 99, 331, 48);
     InputLable->setAlignment(Qt::AlignCenter);
     // The font is the label's own, not the sheet's: the pulse sets the colour alone.
     InputLable->setStyleSheet(QStringLiteral("color: rgb(255, 255, 255);"));
@@ -138,9 +144,10 @@ void QGenderConfigInput::on_Exit()
 
 void QGenderConfigInput::on_Timeer()
 {
+    // The darkest step, rgb(120, 120, 120) on the popup's #010203, still reads at 4.7 : 1.
     if (m_Grey > 230)
         m_Darker = 1;
-    else if (m_Grey <= 80)
+    else if (m_Grey <= kDarkestGrey)
         m_Darker = 0;
     m_Grey = static_cast<uint8_t>(m_Darker ? m_Grey - 10 : m_Grey + 10);
     InputLable->setStyleSheet(QStringLiteral("color: rgb(%1,%1,%1);").arg(m_Grey));

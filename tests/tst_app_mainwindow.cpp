@@ -34,6 +34,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QBackingStore>
 #include <QElapsedTimer>
@@ -131,6 +132,9 @@ QStringList unreadable()
             if (auto *b = qobject_cast<QPushButton *>(w)) // a picture button's text is transparent
                 room = b->icon().isNull() && b->palette().color(QPalette::ButtonText).alpha() ? b->contentsRect().width() : INT_MAX;
             if (auto *c = qobject_cast<QComboBox *>(w)) {
+                QStyleOptionComboBox option;
+                option.initFrom(c);
+                room = c->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, c).width();
                 for (int i = 0; i < c->count(); ++i)
                     texts << c->itemText(i);
                 // the open list's rows: in the list's text colour or the box's, on the list
@@ -215,8 +219,20 @@ private Q_SLOTS:
             found << unreadable();
         };
         look();
+        // The keyboard page is seen in Chinese first, then the language switched as the settings
+        // do, and the page opened again.
+        const auto speak = [&w](uchar lan) {
+            w.on_setLanuage(lan);
+            QXM_Process::instance()->NotifyLanguageChange();
+        };
+        speak(0);
         api->TileMap().value(kb)->on_test();
         QLStyleKeybordTabWidget *keyboard = QLStyleKeybordTabWidget::instance();
+        keyboard->ButBora->click();
+        QTest::qWait(50);
+        speak(1);
+        w.on_TabChangeHID_API();
+        api->TileMap().value(kb)->on_test();
         for (QAbstractButton *area : keyboard->LeftButtonGroup->buttons()) {
             area->click();
             look();

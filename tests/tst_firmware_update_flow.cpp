@@ -227,6 +227,12 @@ void TstFirmwareUpdateFlow::wiredMouseThroughLibrary()
     MainWidget w;
     QTRY_VERIFY_WITH_TIMEOUT(TileOf(node) && TileOf(node)->HasUpdate(), 10000);
     QVERIFY(TileOf(node)->UpdateButton()->toolTip().endsWith(": V1.0.2"));
+    // the offer follows each language change after it
+    for (uchar lan : {0, 1}) {
+        w.on_setLanuage(lan);
+        QCOMPARE(qobject_cast<QAbstractButton *>(TileOf(node)->UpdateButton())->text(), GetLangText(339) + "  ");
+        QCOMPARE(TileOf(node)->UpdateButton()->toolTip(), GetLangText(399) + ": V1.0.2");
+    }
     QLibrary fake(UpdateLibrary::FilePath(m_libraryDir->path()));
     auto loadCalls = reinterpret_cast<int (*)()>(fake.resolve("FakeUpdateLoadCalls"));
     auto lastFile = reinterpret_cast<const char *(*)()>(fake.resolve("FakeUpdateLastFile"));

@@ -26,6 +26,7 @@
 #include "mouse/QLStyleBoraWidget.h"
 #include "mouse/QLStyleMouseTabWidget.h"
 #include "mouse/QLineInfo.h"
+#include "mouse/QLineLabelHead.h"
 #include "tests/emu/EmuControl.h"
 #include "widgets/QWaitingAnimationDlg.h"
 #include "tests/emu/EmuMouse20.h"
@@ -44,6 +45,7 @@
 #include <QStackedWidget>
 #include <QtTest>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -88,6 +90,16 @@ void AnswerName(const QString &name)
         ask->template findChild<QPushButton *>("But_Confirm")->click();
         return true;
     });
+}
+
+// The contrast of two colours as WCAG reckons it (relative luminance).
+double Contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF()) + 0.05;
+    };
+    return qMax(luminance(a), luminance(b)) / qMin(luminance(a), luminance(b));
 }
 
 void AnswerFile(const QString &path)
@@ -236,6 +248,16 @@ void TstMouseKeyPage::choiceAndDropReachTheMouse()
     auto *side = qobject_cast<QGradualChangeLine *>(Frame()->Pages()->currentWidget());
     QLineInfo *forward = side->Lines().at(0);
     QCOMPARE(forward->DefaultText(), QStringLiteral("Forward"));
+    // In Chinese every button of the sample reads in Chinese (DPI and the macro's name aside).
+    m_main->on_setLanuage(0);
+    QXM_Process::instance()->NotifyLanguageChange();
+    QStringList heads;
+    for (int i = 0; i < 2; ++i)
+        for (const QLineLabelHead *head : qobject_cast<QGradualChangeLine *>(Frame()->Pages()->widget(i))->Heads())
+            heads << head->HeadText();
+    QCOMPARE(heads.join(' '), QString::fromUtf8("左键 右键 中键 DPI 前进 中键 狙击键 Burst"));
+    m_main->on_setLanuage(1);
+    QXM_Process::instance()->NotifyLanguageChange();
     const QStringList before = PageRows(Frame());
     Frame()->findChild<QAbstractButton *>("Button_2")->click();
     QVERIFY(Frame()->IsThirdButtonChecked());
@@ -344,6 +366,7 @@ void TstMouseKeyPage::newConfigurationName()
     const QString folder = m_dir->filePath("Products/QM8/UserConfig");
     QString label;
     bool fits = false;
+    double lowest = 21;
     // a taken name keeps the popup open with its message, whole in the label's room; "X" then gives nothing
     QTimer::singleShot(50, [&] {
         auto *popup = qobject_cast<QGenderConfigInput *>(QApplication::activeModalWidget());
@@ -354,11 +377,19 @@ void TstMouseKeyPage::newConfigurationName()
         label = shown->text();
         const int flags = (shown->wordWrap() ? Qt::TextWordWrap : 0) | int(shown->alignment());
         fits = shown->contentsRect().contains(shown->fontMetrics().boundingRect(shown->contentsRect(), flags, label));
+        // under the field, inside the popup, and readable on what lies behind it all through the pulse
+        fits = fits && popup->rect().contains(shown->geometry()) && !shown->geometry().intersects(popup->LineEdit()->geometry());
+        const QColor behind = popup->grab().toImage().pixelColor(shown->geometry().topLeft());
+        for (int tick = 0; tick < 40; ++tick) {
+            popup->on_Timeer();
+            lowest = qMin(lowest, Contrast(shown->palette().color(QPalette::WindowText), behind));
+        }
         popup->findChild<QPushButton *>("ExitButton")->click();
     });
     QCOMPARE(QGenderConfigInput::GetFilePath(folder, ".xml"), QString());
     QCOMPARE(label, GetLangText(882));
     QVERIFY(fits);
+    QVERIFY2(lowest >= 4.5, qPrintable(QString::number(lowest)));
     // a path-like name is no file name; a new plain name is the result
     QTimer::singleShot(50, [&] {
         auto *popup = qobject_cast<QGenderConfigInput *>(QApplication::activeModalWidget());

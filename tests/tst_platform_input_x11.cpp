@@ -11,6 +11,7 @@
 #include "tests/support/XvfbDisplay.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -62,10 +63,19 @@ void TestPlatformInputX11::injectedInputBecomesRecords()
     QSignalSpy keys(QKeyHook::Instance(), &QKeyHook::HookKeyCodeValue);
     QSignalSpy buttons(QMouseHook::Instance(), &QMouseHook::HookMouseValue);
 
-    XTestFakeKeyEvent(m_inject, 38, True, CurrentTime); // A, held 120 ms
+    // A, held about 120 ms. The server stamps each event while it handles it: the press between
+    // `outer` starting and its sync, the release between the wait's end and its sync.
+    QElapsedTimer outer;
+    outer.start();
+    XTestFakeKeyEvent(m_inject, 38, True, CurrentTime);
     XSync(m_inject, False);
+    QElapsedTimer inner;
+    inner.start();
     QTest::qWait(120);
+    const qint64 heldAtLeast = inner.elapsed();
     XTestFakeKeyEvent(m_inject, 38, False, CurrentTime);
+    XSync(m_inject, False);
+    const qint64 heldAtMost = outer.elapsed();
     XTestFakeKeyEvent(m_inject, 104, True, CurrentTime); // keypad Enter
     XTestFakeKeyEvent(m_inject, 104, False, CurrentTime);
     for (uint button : {1u, 2u, 3u, 8u, 9u}) {
@@ -86,7 +96,9 @@ void TestPlatformInputX11::injectedInputBecomesRecords()
         kinds.append(char(uchar(records[4 * i]) & 0xF0)).append(records[4 * i + 3]);
     QCOMPARE(kinds.toHex(), QByteArray("0004" "8004" "0058" "8058" "2001" "a001" "2004" "a004" "2002" "a002" "2008" "a008" "2010" "a010"));
     QCOMPARE(delay(0), 0u); // the first key-down after the start
-    QVERIFY2(qAbs(int(delay(1)) - 120) <= 30, qPrintable(QString::number(delay(1))));
+    // the hold as the server timed it, within what truly elapsed here (5 ms for the server clock's steps)
+    QVERIFY2(delay(1) + 5 >= heldAtLeast && delay(1) <= heldAtMost + 5,
+             qPrintable(QStringLiteral("%1 ms, held %2..%3 ms").arg(delay(1)).arg(heldAtLeast).arg(heldAtMost)));
     for (int i = 2; i < 14; ++i)
         QVERIFY2(delay(i) < 1000, qPrintable(QStringLiteral("record %1: %2 ms").arg(i).arg(delay(i))));
 }

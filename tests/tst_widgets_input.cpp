@@ -64,6 +64,7 @@ private Q_SLOTS:
         QTest::newRow("confirm empty") << "" << "confirm" << "";
         QTest::newRow("cancel") << "macro 2" << "cancel" << "";
         QTest::newRow("escape is a cancel") << "macro 3" << "escape" << "";
+        QTest::newRow("enter confirms") << "macro 4" << "enter" << "macro 4";
     }
     void getTextAnswers()
     {
@@ -72,6 +73,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QString prompt;
         QString textAtShow = QStringLiteral("unset");
+        bool answered = false;
         answerLater(QStringLiteral("QInputDialog"), [&](QDialog *dlg) {
             prompt = dlg->findChild<QLabel *>(QStringLiteral("label"))->text();
             auto *edit = dlg->findChild<QLineEdit *>(QStringLiteral("InputEdit"));
@@ -81,10 +83,14 @@ private Q_SLOTS:
                 QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("But_Confirm")), Qt::LeftButton);
             else if (action == QLatin1String("cancel"))
                 QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("But_Concel")), Qt::LeftButton);
+            else if (action == QLatin1String("enter"))
+                QTest::keyClick(edit, Qt::Key_Return);
             else
                 QTest::keyClick(dlg, Qt::Key_Escape);
+            answered = !dlg->isVisible();
         });
         const QString result = quorix::QInputDialog::GetText(QStringLiteral("Name of the macro"));
+        QVERIFY(answered); // at once, not by the guard
         QCOMPARE(result, expected);
         QCOMPARE(quorix::QInputDialog::LastText(), expected);
         QCOMPARE(prompt, QStringLiteral("Name of the macro"));

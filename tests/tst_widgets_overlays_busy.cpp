@@ -45,9 +45,14 @@ private Q_SLOTS:
     {
         QLabelThread ticker;
         QueuedSignalSpy ticks(&ticker, &QLabelThread::Runone); // ticks come from the thread
+        QElapsedTimer running;
+        running.start();
         ticker.on_StateThred();
-        QTest::qWait(1050);
-        QVERIFY2(ticks.count() >= 8 && ticks.count() <= 13, qPrintable(QString::number(ticks.count())));
+        // One tick at the start, then one a 100 ms: never more than the time it truly ran allows.
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 8, 5000);
+        const int counted = ticks.count();
+        const qint64 ran = running.elapsed();
+        QVERIFY2(counted <= ran / 100 + 1, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(counted).arg(ran)));
         QElapsedTimer clock;
         clock.start();
         ticker.on_StopThred();

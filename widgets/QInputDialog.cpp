@@ -77,6 +77,8 @@ void QInputDialog::setupUi()
     But_Confirm->setObjectName(QStringLiteral("But_Confirm"));
     But_Confirm->setMinimumSize(80, 40);
     But_Confirm->setFocusPolicy(Qt::NoFocus);
+    // Enter confirms as OK does, wherever the focus is (the buttons take none).
+    But_Confirm->setDefault(true);
     horizontalLayout->addWidget(But_Confirm);
     But_Concel = new QPushButton(widget);
     But_Concel->setObjectName(QStringLiteral("But_Concel"));
