@@ -4,6 +4,7 @@
 #include "app/ProductCatalogue.h"
 #include "device/DeviceRecord.h"
 #include "device/QHid_Work_Interface.h"
+#include "keyboard/KeyConfigChoice.h"
 #include "device/ZR_2_0_KeyboradThread.h"
 #include "device/ZR_2_0_MouseThread.h"
 #include "device/DpiConfigRecord.h"
@@ -410,10 +411,12 @@ void QHid_Threads_Manage::Perform(QHid_Work_Interface *worker, const Command &c)
     case 3: worker->ChangeLightSpeedLuminance(); break;
     case 4: worker->ChangeLightMColor(); break;
     case 6:
+        // Set before the wake check, whose refusal answers this write too.
+        worker->m_KeyFile = c.strings.value(0);
+        worker->m_ChangedLayer = c.strings.value(1).toInt();
+        worker->m_QuietKeyRefusal = KeyConfigChoice::IsPutBack(worker->m_KeyFile);
         if (worker->CheckAwake()) {
             msleep(static_cast<unsigned long>(QHid_Work_Interface::Ms(50)));
-            worker->m_KeyFile = c.strings.value(0);
-            worker->m_ChangedLayer = c.strings.value(1).toInt();
             if (main)
                 main->SetDeviceWriteResult(false); // only this write's own result counts
             worker->WriteKeys();
@@ -534,9 +537,9 @@ void QHid_Threads_Manage::on_ThreadInputKeyBoradLuckWinChange()
     Q_EMIT mThreadInputKeyBoradLuckWinChange();
 }
 
-void QHid_Threads_Manage::on_ChangeResetKeyvalueRetul(bool retuet)
+void QHid_Threads_Manage::on_ChangeResetKeyvalueRetul(bool retuet, QString file, int layer)
 {
-    Q_EMIT mChangeResetKeyvalueRetul(retuet);
+    Q_EMIT mChangeResetKeyvalueRetul(retuet, file, layer);
 }
 
 void QHid_Threads_Manage::on_ChangeResetLightModelSucceed()

@@ -60,7 +60,7 @@ Q_SIGNALS:
     void mChangeLightColorSucceed();
     void mCHangeLightSleep_LuminaSucceed();
     void mChangeMoreColorSucceed();
-    void mChangeResetKeyvalueRetul(bool Succeed);
+    void mChangeResetKeyvalueRetul(bool Succeed, QString file, int layer);
 
 public Q_SLOTS:
     // requests (GUI thread)
@@ -99,7 +99,7 @@ public Q_SLOTS:
     void on_UnSleepTime();
     void on_ThreadInputKeyBoradLightChange();
     void on_ThreadInputKeyBoradLuckWinChange();
-    void on_ChangeResetKeyvalueRetul(bool retuet);
+    void on_ChangeResetKeyvalueRetul(bool retuet, QString file, int layer);
     void on_ChangeResetLightModelSucceed();
     void on_ChangeLightColorSucceed();
     void on_CHangeLightSleep_LuminaSucceed();

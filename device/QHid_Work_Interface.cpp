@@ -251,9 +251,10 @@ bool QHid_Work_Interface::CheckAwake()
 {
     const QString code = RequestGrabCode();
     if (!IsAnswer(code)) {
-        PostMessgBox(970);
+        if (!m_QuietKeyRefusal)
+            PostMessgBox(970);
         Q_EMIT HideBusy();
-        Q_EMIT ChangeResetKeyvalueRetul(false);
+        Q_EMIT ChangeResetKeyvalueRetul(false, m_KeyFile, m_ChangedLayer);
         MarkAsleep();
         return false;
     }
@@ -424,13 +425,13 @@ void QHid_Work_Interface::RunTask(uint8_t code)
         if (!IsAnswer(code)) {
             PostMessgBox(970);
             Q_EMIT HideBusy();
-            Q_EMIT ChangeResetKeyvalueRetul(false);
+            Q_EMIT ChangeResetKeyvalueRetul(false, m_KeyFile, m_ChangedLayer);
             MarkAsleep();
         } else {
             msleep(static_cast<unsigned long>(Ms(50)));
             const bool ok = WriteKeyTable();
             m_OperationResult = ok ? 1 : 0;
-            Q_EMIT ChangeResetKeyvalueRetul(ok);
+            Q_EMIT ChangeResetKeyvalueRetul(ok, m_KeyFile, m_ChangedLayer);
             Q_EMIT HideBusy();
             if (!ok)
                 PostMessgBox(773);

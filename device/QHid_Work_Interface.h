@@ -31,6 +31,9 @@ public:
     std::atomic<uint32_t> m_DeviceId{0};
     QString m_KeyFile;
     int m_ChangedLayer = 0;
+    // A key write whose failure another message already covers (a configuration put back):
+    // it answers, but shows nothing of its own.
+    bool m_QuietKeyRefusal = false;
     std::atomic<uint8_t> m_ListenFlag{0};
     DeviceRecord *m_Device = nullptr;
     DeviceRecord *m_CommandDevice = nullptr;
@@ -126,7 +129,8 @@ Q_SIGNALS:
     void ChangeLightColorSucceed();
     void CHangeLightSleep_LuminaSucceed();
     void ChangeMoreColorSucceed();
-    void ChangeResetKeyvalueRetul(bool Succeed);
+    // A key write's answer, with the file and layer it wrote: the one who sent it knows it by them.
+    void ChangeResetKeyvalueRetul(bool Succeed, QString file, int layer);
     void ErrorPop(bool biock, int errcode);
     void MessgBox(QString text);
     void DomPopMessge(QString t, QString m);

@@ -801,10 +801,10 @@ void ZR_2_0_KeyboradThread::WriteKeys()
         text = d && d->connectionState == StateWirelessAwake && CheckOnline() ? 773 : 772;
     m_OperationResult = ok ? 1 : 0;
     SetWriteResult(ok); // the manager's success code follows this write, not an earlier one
-    Q_EMIT ChangeResetKeyvalueRetul(ok);
+    Q_EMIT ChangeResetKeyvalueRetul(ok, m_KeyFile, m_ChangedLayer);
     Q_EMIT HideBusy();
     StartListening();
-    if (!ok)
+    if (!ok && !m_QuietKeyRefusal)
         QMetaObject::invokeMethod(this, [this, text, macro] {
             Q_EMIT MessgBox(macro.isEmpty() ? GetLangText(text) : GetLangText(text).arg(macro));
         });

@@ -1,4 +1,5 @@
 #include "keyboard/KeyConfigChoice.h"
+#include "app/CheckedSave.h"
 #include "app/IniOpeners.h"
 #include "app/LogWriter.h"
 #include "app/QXM_Process.h"
@@ -18,15 +19,16 @@ namespace {
 // which hold every layer of the page, so the chosen file stays as it is.
 const char kSending[] = "/.Choosing.xml";
 const char kBefore[] = "/.ChosenBefore.xml";
+// Written before the first layer and removed once the keyboard holds one configuration whole: one
+// left behind (a crash, a keyboard gone) says the keyboard may hold parts of two.
+const char kMarker[] = "/.ChoiceUnderway";
 } // namespace
 
 KeyConfigChoice::KeyConfigChoice(QObject *parent) : QObject(parent)
 {
     // A keyboard that never answers a layer ends the choice as one that refused it.
     m_answerTimer.setSingleShot(true);
-    m_answerTimer.setInterval(10000);
     connect(&m_answerTimer, &QTimer::timeout, this, &KeyConfigChoice::on_NoAnswer);
-    connect(this, &KeyConfigChoice::SendLayer, &m_answerTimer, qOverload<>(&QTimer::start));
 }
 
 KeyConfigChoice::~KeyConfigChoice()
@@ -39,6 +41,11 @@ bool KeyConfigChoice::Start(const Setup &setup, const QString &name, QString *re
     refusal->clear();
     if (m_running)
         return false;
+    if (m_pending > 0) {
+        WriteLogLine(QStringLiteral("keyboard configuration %1 not chosen: a late write is still queued").arg(name));
+        *refusal = GetLangText(777);
+        return false;
+    }
     const QString path = QStringLiteral("%1/%2.xml").arg(setup.userConfigDir, name);
     QVector<QStringList> order;
     KeyProfileLayers layers;
@@ -64,11 +71,12 @@ bool KeyConfigChoice::Start(const Setup &setup, const QString &name, QString *re
     }
     m_setup = setup;
     m_sending = setup.userConfigDir + QLatin1String(kSending);
-    m_before = setup.userConfigDir + QLatin1String(kBefore);
+    m_before = m_beforePath = setup.userConfigDir + QLatin1String(kBefore);
+    m_marker = setup.userConfigDir + QLatin1String(kMarker);
     if (!Stage(path, m_sending)) {
         WriteLogLine(QStringLiteral("keyboard configuration not chosen: %1 not staged").arg(path));
         QFile::remove(m_sending);
-        *refusal = GetLangText(388);
+        *refusal = CheckedSave::WithCause(GetLangText(388));
         return false;
     }
     // Without a configuration before that reads, there is nothing to put back.
@@ -80,15 +88,52 @@ bool KeyConfigChoice::Start(const Setup &setup, const QString &name, QString *re
         QFile::remove(m_before);
         m_before.clear();
     }
+    if (!CheckedSave::WriteFile(m_marker, name.toUtf8())) {
+        WriteLogLine(QStringLiteral("keyboard configuration not chosen: %1 not marked").arg(path));
+        *refusal = CheckedSave::WithCause(GetLangText(388));
+        RemoveCopies();
+        return false;
+    }
     m_name = name;
     m_count = count;
     m_next = 0;
     m_rolling = false;
+    m_cut = false;
     m_running = true;
     m_text.clear();
     m_wait = std::make_unique<NestedWait::Scope>();
-    Q_EMIT SendLayer(m_sending, 0);
+    Send(m_sending, 0);
     return true;
+}
+
+bool KeyConfigChoice::IsPutBack(const QString &file)
+{
+    return file.endsWith(QLatin1String(kBefore));
+}
+
+bool KeyConfigChoice::TakeCut(const QString &userConfigDir)
+{
+    if (!QFileInfo::exists(userConfigDir + QLatin1String(kMarker)))
+        return false;
+    WriteLogLine(QStringLiteral("a keyboard configuration choice in %1 was cut").arg(userConfigDir));
+    for (const char *name : {kMarker, kSending, kBefore})
+        QFile::remove(userConfigDir + QLatin1String(name));
+    return true;
+}
+
+void KeyConfigChoice::Send(const QString &file, int layer)
+{
+    m_expectFile = file;
+    m_expectLayer = layer;
+    // Behind a write that has not answered yet the keyboard starts this one later: it gets longer.
+    m_answerTimer.start(++m_pending > 1 ? 3 * m_timeoutMs : m_timeoutMs);
+    Q_EMIT SendLayer(file, static_cast<uchar>(layer));
+}
+
+void KeyConfigChoice::RemoveCopies()
+{
+    QFile::remove(m_sending);
+    QFile::remove(m_beforePath);
 }
 
 bool KeyConfigChoice::Stage(const QString &from, const QString &to) const
@@ -108,36 +153,48 @@ bool KeyConfigChoice::StoreName() const
     if (!ini)
         return false;
     ini->setValue(QStringLiteral("default/UserConfig"), m_name);
-    ini->sync();
-    return ini->status() == QSettings::NoError;
+    return CheckedSave::SyncSettings(*ini);
 }
 
-void KeyConfigChoice::on_LayerWritten(bool succeeded)
+bool KeyConfigChoice::on_LayerWritten(bool succeeded, const QString &file, int layer)
 {
-    if (!m_running)
-        return;
+    if (m_sending.isEmpty() || (file != m_sending && file != m_beforePath))
+        return false;
+    m_pending = std::max(0, m_pending - 1);
+    if (!m_running || file != m_expectFile || layer != m_expectLayer) {
+        WriteLogLine(QStringLiteral("keyboard configuration: late answer to layer %1 of %2 dropped").arg(layer).arg(file));
+        if (m_running)
+            m_answerTimer.start(m_timeoutMs); // the keyboard answers again: the write waited for is next
+        else if (m_pending == 0)
+            RemoveCopies();
+        return true;
+    }
+    Answered(succeeded);
+    return true;
+}
+
+void KeyConfigChoice::Answered(bool succeeded)
+{
     m_answerTimer.stop();
     if (m_rolling) {
         if (!succeeded) {
             WriteLogLine(QStringLiteral("keyboard configuration %1 not put back at layer %2").arg(m_previous).arg(m_next));
+            m_cut = true;
             return End(false, GetLangText(1000));
         }
         if (++m_next >= m_rollEnd)
             return End(false, m_text);
-        Q_EMIT SendLayer(m_before, static_cast<uchar>(m_next));
-        return;
+        return Send(m_before, m_next);
     }
     if (!succeeded) // the keyboard's refusal has said why
         return RollBack(m_next + 1, QString());
-    if (++m_next < m_count) {
-        Q_EMIT SendLayer(m_sending, static_cast<uchar>(m_next));
-        return;
-    }
+    if (++m_next < m_count)
+        return Send(m_sending, m_next);
     // The one commit: the keyboard holds every layer of the choice.
     if (StoreName())
         return End(true, QString());
     WriteLogLine(QStringLiteral("keyboard configuration %1 taken but not stored").arg(m_name));
-    RollBack(m_count, GetLangText(999));
+    RollBack(m_count, CheckedSave::WithCause(GetLangText(999)));
 }
 
 void KeyConfigChoice::on_NoAnswer()
@@ -145,20 +202,24 @@ void KeyConfigChoice::on_NoAnswer()
     if (!m_running)
         return;
     WriteLogLine(QStringLiteral("keyboard configuration %1: no answer to layer %2").arg(m_name).arg(m_next));
-    if (m_rolling)
+    if (m_rolling) {
+        m_cut = true;
         return End(false, GetLangText(1000));
+    }
     RollBack(m_next + 1, GetLangText(772));
 }
 
 void KeyConfigChoice::RollBack(int layers, const QString &text)
 {
     m_text = text;
-    if (m_before.isEmpty())
+    if (m_before.isEmpty()) {
+        m_cut = true; // nothing to put back: the keyboard keeps what it took
         return End(false, text);
+    }
     m_rolling = true;
     m_next = 0;
     m_rollEnd = layers;
-    Q_EMIT SendLayer(m_before, 0);
+    Send(m_before, 0);
 }
 
 void KeyConfigChoice::End(bool chosen, const QString &text)
@@ -166,14 +227,18 @@ void KeyConfigChoice::End(bool chosen, const QString &text)
     m_running = false;
     m_answerTimer.stop();
     m_wait.reset(); // what the choice held follows once the page has shown its outcome
-    QFile::remove(m_sending);
-    if (!m_before.isEmpty())
-        QFile::remove(m_before);
+    if (!m_cut)
+        QFile::remove(m_marker);
+    // A write still queued after its time-out reads the copies: they go with its answer.
+    if (m_pending == 0)
+        RemoveCopies();
     Q_EMIT Finished(chosen, chosen ? m_name : m_previous, text);
 }
 
 void KeyConfigChoice::Abandon()
 {
+    // The keyboard or the page went: no answer of it follows.
+    m_pending = 0;
     m_running = false;
     m_answerTimer.stop();
     m_wait.reset();

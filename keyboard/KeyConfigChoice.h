@@ -29,17 +29,25 @@ public:
     ~KeyConfigChoice() override;
 
     // Starts choosing; false when refused before anything was sent, with *refusal the text
-    // that says why (empty while another choice runs).
+    // that says why (empty while another choice runs, 777 while a write of the last one is
+    // still queued: it reads the staged copies).
     bool Start(const Setup &setup, const QString &name, QString *refusal);
     bool Running() const { return m_running; }
+    // True for the copy a choice puts back: its refusal is said by the choice, not by the keyboard.
+    static bool IsPutBack(const QString &file);
+    // True, once, when a choice in this folder was cut (the program ended, the keyboard went or
+    // did not take the configuration before back): the keyboard may hold parts of two.
+    static bool TakeCut(const QString &userConfigDir);
+    void SetAnswerTimeout(int ms) { m_timeoutMs = ms; }
     // Stops following the keyboard's answers: nothing more is sent and nothing is stored. The
     // staged copies stay until the next choice: the write already queued still reads what it
-    // was given, and says nothing of a file gone.
+    // was given, and says nothing of a file gone. A choice abandoned on its way counts as cut.
     void Abandon();
 
-public Q_SLOTS:
-    // The keyboard's answer to the last layer sent.
-    void on_LayerWritten(bool succeeded);
+    // A key write's answer; false when it is no write of a choice (the page's own save). An
+    // answer to a write the choice no longer waits for (one that came after its time-out) is
+    // taken and dropped.
+    bool on_LayerWritten(bool succeeded, const QString &file, int layer);
 
 Q_SIGNALS:
     // One key write: the layer of a file.
@@ -49,17 +57,26 @@ Q_SIGNALS:
     void Finished(bool chosen, QString name, QString text);
 
 private:
+    void Send(const QString &file, int layer);
+    void RemoveCopies();
     bool Stage(const QString &from, const QString &to) const;
     bool StoreName() const;
     void RollBack(int layers, const QString &text);
+    void Answered(bool succeeded);
     void on_NoAnswer();
     void End(bool chosen, const QString &text);
 
     Setup m_setup;
     QString m_name, m_previous;
     QString m_sending, m_before; // staged copies: the chosen layers and those before
+    QString m_beforePath;        // where the copy before lies, staged or not
+    QString m_marker;            // lies from the first layer sent until the keyboard is whole
+    QString m_expectFile;        // the write whose answer the choice waits for
+    int m_expectLayer = -1;
+    int m_pending = 0;           // writes sent and not yet answered, the late ones included
+    int m_timeoutMs = 10000;
     int m_count = 0, m_next = 0, m_rollEnd = 0;
-    bool m_running = false, m_rolling = false;
+    bool m_running = false, m_rolling = false, m_cut = false;
     QString m_text;
     // The choice is one wait from its first layer to its end: page leaves, a device's going and
     // the program's end follow it, so the keyboard is never left between two configurations.

@@ -457,6 +457,9 @@ void QLStyleKeybordTabWidget::BuildPage(const QString &productFolder)
         if (AudioMonitor *audio = AudioMonitor::instance())
             m_workerConnections.append(connect(m_worker.data(), &QHid_Work_Interface::updataaudioneffct, audio,
                                                &AudioMonitor::on_updataaudioneffct));
+    // A choice cut before the keyboard held one configuration whole is said once it is back.
+    if (!m_choice->Running() && KeyConfigChoice::TakeCut(main->UserConfigDir()))
+        main->ShowMessage(kGreyBar, GetLangText(1053), true);
 }
 
 void QLStyleKeybordTabWidget::ExitPage()
@@ -791,12 +794,10 @@ void QLStyleKeybordTabWidget::on_ChoiceFinished(bool chosen, QString name, QStri
             main->ShowMessage(kGreyBar, text, true);
 }
 
-void QLStyleKeybordTabWidget::on_KeysWritten(bool succeeded)
+void QLStyleKeybordTabWidget::on_KeysWritten(bool succeeded, QString file, int layer)
 {
-    // The answer belongs to the choice on its way, else to the page's own save.
-    if (m_choice->Running())
-        m_choice->on_LayerWritten(succeeded);
-    else
+    // An answer names what it wrote: a choice's staged copy, else the page's own save.
+    if (!m_choice->on_LayerWritten(succeeded, file, layer))
         KeyBoardWidget_Pro->LoadLayerKeyInfo(succeeded);
 }
 

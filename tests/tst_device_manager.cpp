@@ -252,7 +252,7 @@ void TestDeviceManager::relays()
     Q_EMIT w->Device_Product_Chenge(7);
     Q_EMIT w->ThreadInputKeyBoradLightChange();
     Q_EMIT w->ChangeResetLightModelSucceed();
-    Q_EMIT w->ChangeResetKeyvalueRetul(true);
+    Q_EMIT w->ChangeResetKeyvalueRetul(true, QStringLiteral("/u/Base.xml"), 2);
     QCOMPARE(upd.count(), 3);
     QCOMPARE(upd[0][1].value<uchar>(), uchar(2));
     QCOMPARE(upd[1][1].value<uchar>(), uchar(5));
@@ -260,6 +260,7 @@ void TestDeviceManager::relays()
     QCOMPARE(light.count(), 1);
     QCOMPARE(model.count(), 1);
     QCOMPARE(keys.count(), 1);
+    QCOMPARE(keys[0], (QList<QVariant>{true, QStringLiteral("/u/Base.xml"), 2})); // the answer names its write
     // a removed device's connection notice is dropped; its product notice is relayed
     upd.clear();
     m_manager->on_Device_Put_Chenge(99, true);

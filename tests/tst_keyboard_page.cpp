@@ -12,6 +12,7 @@
 #include "device/QHid_Work_Interface.h"
 #include "device/QKeyBoradMApMange.h"
 #include "device/QKeyLableItem.h"
+#include "keyboard/KeyConfigChoice.h"
 #include "keyboard/ConfigItemList.h"
 #include "keyboard/QConfigBuildManage_Pro.h"
 #include "keyboard/QConfigList.h"
@@ -845,6 +846,38 @@ void TestKeyboardPage::chooseConfiguration()
     QCOMPARE(m_dir->readFile("Products/QK75/UserConfig/Kb1.xml"), kb1Bytes);
     QTRY_VERIFY(refused.shown().contains(GetLangText(772)) && !refused.shown().contains(GetLangText(773)));
 
+    // layer 0 answered after its time-out: that answer is not the put-back's, which still runs
+    // and leaves the keyboard whole on Base; the copies it reads stay until it has answered
+    auto *choice = m_page->findChild<KeyConfigChoice *>();
+    choice->SetAnswerTimeout(2000);
+    emu::Knobs slow;
+    slow.writeDelayMs = 3000;
+    m_dev->setKnobs(slow);
+    QMetaObject::Connection fast = connect(choice, &KeyConfigChoice::SendLayer, [this](const QString &file) {
+        if (KeyConfigChoice::IsPutBack(file))
+            m_dev->setKnobs(emu::Knobs());
+    });
+    QTest::mousePress(profiles->Row(profiles->FindItem(QStringLiteral("Kb1"))), Qt::LeftButton, {}, QPoint(40, 10));
+    QTRY_VERIFY_WITH_TIMEOUT(!choice->Running(), 30000);
+    disconnect(fast);
+    QVERIFY(HID_API::instance()->Manager()->WaitIdle(5000));
+    QCOMPARE(ini().toString(), QStringLiteral("Base"));
+    QVERIFY(table(0, "Q") != QByteArray("0a0b0c0d"));
+    QTRY_VERIFY(!QFile::exists(m_dir->filePath("Products/QK75/UserConfig/.Choosing.xml")));
+    QVERIFY(!KeyConfigChoice::TakeCut(m_dir->filePath("Products/QK75/UserConfig")));
+    choice->SetAnswerTimeout(10000);
+    // the name not stored (a full disk): the keyboard goes back, the cause is said, and no later
+    // reader of the settings sees the refused name
+    CheckedSave::SetFaultForTest([](const QString &path) { return path.endsWith("_data.ini") ? ENOSPC : 0; });
+    QTest::mousePress(profiles->Row(profiles->FindItem(QStringLiteral("Kb1"))), Qt::LeftButton, {}, QPoint(40, 10));
+    QTRY_VERIFY_WITH_TIMEOUT(!choice->Running(), 20000);
+    CheckedSave::SetFaultForTest(nullptr);
+    QTRY_VERIFY(refused.shown().contains(GetLangText(999) + " " + GetLangText(1007)));
+    QCOMPARE(ini().toString(), QStringLiteral("Base"));
+    m_main->OpenKeyboardPage(QStringLiteral("QK75"));
+    QCOMPARE(m_page->ConfigenameLabel->text(), GetLangText(776).arg("Base"));
+    profiles = m_page->ConfigLists().at(3);
+
     // a macro whose file is gone refuses the whole configuration, naming key and macro; one that
     // does not read is named by the keyboard's refusal; a macro keys play is not deleted
     QVERIFY(m_dir->writeFile("Products/QK75/UserConfig/Gone.xml", "<KeyBoardRoot><Keylevel_ID ID=\"0\"><KeyEdit KeyButtonName=\"Q\" "
@@ -887,6 +920,28 @@ void TestKeyboardPage::chooseConfiguration()
     m_page->ButExit_on_clicked();
     QTRY_VERIFY_WITH_TIMEOUT(m_page->BuiltProduct().isEmpty() && ini().toString() == QLatin1String("Base"), 10000);
     QVERIFY(HID_API::instance()->Manager()->WaitIdle(5000) && quiet.shown().isEmpty());
+
+    // unplugged once layer 0 is on it: the refusal and "parts of both" are said, the failed
+    // put-back adds nothing; back again, the page says so once
+    m_main->OpenKeyboardPage(QStringLiteral("QK75"));
+    profiles = m_page->ConfigLists().at(3);
+    MessageAnswerer told(true);
+    QMetaObject::Connection pull = connect(choice, &KeyConfigChoice::SendLayer, [this](const QString &, uchar layer) {
+        if (layer == 1)
+            emu::Unplug(m_node);
+    });
+    QTest::mousePress(profiles->Row(profiles->FindItem(QStringLiteral("Kb1"))), Qt::LeftButton, {}, QPoint(40, 10));
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->BuiltProduct().isEmpty(), 20000);
+    disconnect(pull);
+    QTRY_VERIFY(told.shown().contains(GetLangText(1000)));
+    QCOMPARE(told.count(), 2);
+    m_node = emu::Plug(m_dev);
+    QTRY_VERIFY_WITH_TIMEOUT(HID_API::instance()->TileMap().value(m_node)
+                                 && !HID_API::instance()->TileMap().value(m_node)->ProductFolder().isEmpty(), 5000);
+    HID_API::instance()->TileMap().value(m_node)->on_test();
+    QTRY_VERIFY(told.shown().endsWith(GetLangText(1053)));
+    m_main->OpenKeyboardPage(QStringLiteral("QK75"));
+    QCOMPARE(told.count(), 3);
 }
 
 void TestKeyboardPage::macroRenameNotStoredSaid()
