@@ -17,6 +17,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace {
@@ -312,21 +313,33 @@ void QGradualChangeLine::on_ResetButtonCheck()
     if (MainWidget *main = MainWidget::instance()) {
         const QString target = main->ProductDir() + QStringLiteral("/UserConfig/Base.xml");
         const QString factory = main->ProductDir() + QStringLiteral("/UserConfig/Base/Base.xml");
-        ReplaceFromFactory(factory, target);
+        int error = 0;
+        if (!ReplaceFromFactory(factory, target, &error) && error) {
+            Ask(CheckedSave::FailureText(CheckedSave::Configuration, error), true);
+            if (!self)
+                return;
+        }
         DelayMs(100);
+        if (!self)
+            return; // the mouse went during the wait
     }
     SetSelectedButton(0xFF);
     Q_EMIT LineValueDtdaChange();
 }
 
-bool QGradualChangeLine::ReplaceFromFactory(const QString &factory, const QString &target)
+bool QGradualChangeLine::ReplaceFromFactory(const QString &factory, const QString &target, int *error)
 {
     if (HID_API::PageDeviceGoing())
         return false; // the mouse went: its file stays as it was
     QFile source(factory);
-    if (!source.open(QIODevice::ReadOnly))
+    if (!source.exists())
+        return false; // nothing to put back: the user's file stays
+    if (!source.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = EIO;
         return false;
-    return CheckedSave::WriteFile(target, source.readAll());
+    }
+    return CheckedSave::WriteFile(target, source.readAll(), error);
 }
 
 void QGradualChangeLine::on_enterWidget(QWidget *w)

@@ -30,8 +30,9 @@ public:
     // Rows that act as the left button: assigned it, or keeping it from the factory.
     int LeftButtonRows() const;
     static bool IsLeftButtonRow(const QLineInfo *row);
-    // Target replaced whole by a copy of factory; false (target kept) when factory is missing.
-    static bool ReplaceFromFactory(const QString &factory, const QString &target);
+    // Target replaced whole by a copy of factory; false (target kept) when factory is missing or
+    // the copy could not be stored, and only then *error is set (an errno value).
+    static bool ReplaceFromFactory(const QString &factory, const QString &target, int *error = nullptr);
 
 Q_SIGNALS:
     void ResetButtonKey();

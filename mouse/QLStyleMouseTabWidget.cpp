@@ -1,4 +1,5 @@
 #include "mouse/QLStyleMouseTabWidget.h"
+#include "app/CheckedSave.h"
 #include "app/DelayMs.h"
 #include "app/MainWidget.h"
 #include "app/NestedWait.h"
@@ -39,7 +40,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QSettings>
 #include <QTabBar>
 #include <QTabWidget>
@@ -452,8 +452,7 @@ void QLStyleMouseTabWidget::LoadMouseConfig(const MouseConfigRecord &record)
         stages.append(v);
     m_DPIWidget->AddStageRow(stages);
     m_DPIWidget->SyncStageCount();
-    if (stages.contains(record.currentDpi))
-        m_DPIWidget->SelectStage(record.currentDpi);
+    m_DPIWidget->MarkStage(record.currentDpi); // shown, not stored: the preset keeps what it held
     ResetControls();
     m_loaded = true;
     std::unique_ptr<DpiConfigRecord> map(QDpiConfigMange().Read(m_product));
@@ -741,17 +740,21 @@ void QLStyleMouseTabWidget::on_ButResetConfigClicked()
     DeviceRecord *device = CurrentDevice();
     if (!main || !device)
         return;
+    const quint64 fill = m_fill;
     if (main->ShowMessage(kGreyBar, GetLangText(357), false) != 1)
         return;
-    // The base profile is replaced whole, and only when its source is there to replace it.
+    // The mouse or the page may have gone while the question was open.
+    main = MainWidget::instance();
+    device = CurrentDevice();
+    if (!main || !device || !m_loaded || fill != m_fill || HID_API::PageDeviceGoing())
+        return;
+    // The base profile is replaced whole, and only when its source is there to replace it. One
+    // that cannot be stored stops the reset: the mouse is not reset under a profile that is not.
     const QString dir = main->ProductDir() + QStringLiteral("/UserConfig");
     QFile source(dir + QStringLiteral("/Base/Base.xml"));
-    if (!HID_API::PageDeviceGoing() && source.open(QIODevice::ReadOnly)) {
-        QSaveFile target(dir + QStringLiteral("/Base.xml"));
-        if (target.open(QIODevice::WriteOnly)) {
-            target.write(source.readAll());
-            target.commit();
-        }
+    if (source.open(QIODevice::ReadOnly) && !CheckedSave::WriteFile(dir + QStringLiteral("/Base.xml"), source.readAll())) {
+        main->ShowMessage(kGreyBar, CheckedSave::FailureText(CheckedSave::Configuration), true);
+        return;
     }
     main->on_Show_busy_Status(true);
     // The device list under the mask is not ready before the reset's wait is over.
@@ -807,8 +810,9 @@ void QLStyleMouseTabWidget::on_MaIntabwidget_currentChanged(int index)
         return;
     QByteArray version;
     object->Version(version);
+    // Showing the tab marks the mouse's stage; only a change stores it in the preset.
     if (version != QByteArrayLiteral("00.00.00.00"))
-        m_DPIWidget->SelectStage(object->CurrentDpi());
+        m_DPIWidget->MarkStage(object->CurrentDpi());
 }
 
 void QLStyleMouseTabWidget::CloseTabs()

@@ -571,12 +571,17 @@ void QQuorixStyDpiPage::ApplyBaseLists()
 
 void QQuorixStyDpiPage::MarkMouseStage()
 {
-    const std::shared_ptr<MouseConfigRecord> record = CurrentRecord();
-    if (!record || !StageValues().contains(record->currentDpi))
+    if (const std::shared_ptr<MouseConfigRecord> record = CurrentRecord())
+        MarkStage(record->currentDpi);
+}
+
+void QQuorixStyDpiPage::MarkStage(uint dpi)
+{
+    if (!StageValues().contains(dpi))
         return;
     for (int i = 0; i < QDpiListWidget->count(); ++i)
         if (QDpiPageItem *row = RowAt(i); row && !QDpiListWidget->item(i)->isHidden())
-            row->setMChecked(row->dpiValue() == record->currentDpi);
+            row->setMChecked(row->dpiValue() == dpi);
 }
 
 void QQuorixStyDpiPage::InitPage()
@@ -816,24 +821,30 @@ void QQuorixStyDpiPage::on_ButResetConfig_clicked()
         return;
     if (!FindPreset(name) || !CurrentDevice())
         return; // the mouse went while the question was open, its presets with it
-    const QString file = PresetPath(name);
-    // Replaced whole or not at all: a preset removed before a copy that fails would be lost.
+    // The first preset is the one that stays: it takes the defaults, so that the preset named
+    // afterwards holds what the mouse is given. Replaced whole or not at all, and before any
+    // other preset is removed: a preset removed before a copy that fails would be lost.
+    const QString file = PresetPath(FirstPreset);
     QFile base(PresetDir() + QStringLiteral("/Base/Base.ini"));
     if (!base.open(QIODevice::ReadOnly) || !CheckedSave::WriteFile(file, base.readAll())) {
-        SayNotSaved(1045, name);
+        SayNotSaved(1045, FirstPreset);
         return;
     }
+    if (!FindPreset(FirstPreset))
+        ConfigList->addItem(FirstPreset); // it has a file now
     const bool applied = LoadPreset(file);
     const QVector<uint> values = SentStages(false);
     const uint current = SelectedOrMarkedDpi(false);
-    for (int i = ConfigList->count() - 1; i >= 0 && ConfigList->count() > 1; --i)
+    for (int i = ConfigList->count() - 1; i >= 0; --i)
         if (ConfigList->item(i)->text() != FirstPreset)
             RemovePreset(ConfigList->item(i));
+    ConfigList->setCurrentItem(FindPreset(FirstPreset));
+    ButDelete->hide();
     if (applied && !values.isEmpty()) {
         Q_EMIT ChangeDpis(values, int(current));
         RecordChosenPreset(FirstPreset);
     }
-    LabelDPIFileName->setText(GetLangText(381) + QStringLiteral("1"));
+    LabelDPIFileName->setText(QPresetNameDelegate::DisplayName(FirstPreset));
 }
 
 void QQuorixStyDpiPage::on_ConfigList_itemClicked(QListWidgetItem *item)
@@ -877,13 +888,27 @@ void QQuorixStyDpiPage::on_returnPressed()
     if (current && !name.isEmpty() && IsAcceptablePresetName(name, taken) && current->text() != FirstPreset) {
         // The file first: the list never shows a name that has no file.
         const QString old = current->text();
-        if (QFile::rename(PresetPath(old), PresetPath(name))) {
+        if (RenamePresetFile(old, name)) {
             current->setText(name);
             if (ChosenPresetName() == old)
                 RecordChosenPreset(name);
+        } else if (!HID_API::PageDeviceGoing()) {
+            SayNotSaved(1070, old);
         }
     }
     EndRename();
+}
+
+bool QQuorixStyDpiPage::RenamePresetFile(const QString &from, const QString &to) const
+{
+    // A copy through the checked save, then the old file goes: QFile::rename falls back to an
+    // unchecked copy that removes the source even when the copy was cut short.
+    if (HID_API::PageDeviceGoing() || !CheckedSave::CopyFile(PresetPath(from), PresetPath(to)))
+        return false;
+    if (QFile::remove(PresetPath(from)))
+        return true;
+    QFile::remove(PresetPath(to)); // the preset keeps its old name, listed once
+    return false;
 }
 
 void QQuorixStyDpiPage::EndRename()

@@ -39,7 +39,10 @@ public:
     void InitPage();
     void SetDpiRange(uint max, uint min);
     void AddStageRow(const QVector<uint> &values);
+    // The mouse's own DPI button chose the stage of `dpi`: it is marked and kept in the preset.
     void SelectStage(uint dpi);
+    // Marks the stage of `dpi` when a visible row has it; writes nothing (the page is shown).
+    void MarkStage(uint dpi);
     void SetupReportRate(DeviceRecord *device, const MouseConfigRecord *record);
     void SetStageColors(const QVector<QColor> &colours) { m_colors = colours; }
     QVector<QColor> StageColors() const { return m_colors; }
@@ -131,6 +134,8 @@ private:
     void AddNumberedPreset(const QString &sourceFile);
     void RemovePreset(QListWidgetItem *item);
     void EndRename();
+    // Gives a preset's file its new name; false (the file as it was) when it could not.
+    bool RenamePresetFile(const QString &from, const QString &to) const;
     // The preset the mouse was given last, as recorded in the mouse settings file (empty when
     // none is recorded).
     static QString ChosenPresetName();

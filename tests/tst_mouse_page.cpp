@@ -2,14 +2,17 @@
 // window, the device list and the worker manager: what each control writes and what reaches
 // the mouse, the stage rows, the presets, and the inputs that must send or write nothing.
 #include "tests/support/MessageAnswerer.h"
+#include "app/CheckedSave.h"
 #include "app/MainWidget.h"
 #include "app/ProductCatalogue.h"
 #include "app/QXM_Process.h"
 #include "device/DeviceRecord.h"
 #include "device/HID_API.h"
 #include "device/MouseConfigRecord.h"
+#include "device/OutsideMouseDevice.h"
 #include "device/QHid_Threads_Manage.h"
 #include "device/QKeyLableItem.h"
+#include "device/ZR_DLL_MouseThread.h"
 #include "macros/ConfigDirFiles.h"
 #include "macros/QConfigDirs.h"
 #include "mouse/QDpiPageItem.h"
@@ -61,6 +64,15 @@ void Release(QSliderAlterMax *slider, uint value)
     slider->setValue(value);
     Q_EMIT slider->sliderReleased(slider->Value());
 }
+
+// The outside device object of a mouse of the kinds 4 and 5: its current DPI is 3200.
+struct FakeOutsideMouse : OutsideMouseDevice
+{
+    void Version(QByteArray &text) override { text = "01.02.03.04"; }
+    void DpiList(QVector<uint32_t> &) override {}
+    uint32_t CurrentDpi() override { return 3200; }
+    void Parameter(int, int &, int &, int &, int &) override {}
+};
 } // namespace
 
 class TstMousePage : public QObject
@@ -406,7 +418,9 @@ private Q_SLOTS:
         QCOMPARE(dpis.count(), 0);
         QCOMPARE(codes.count(), 0);
         QCOMPARE(Sends(), 0);
-        if (input != "foreignDpi" && input != "reopen")
+        if (input == "reopen") // the user's earlier pick stays stored
+            QVERIFY(m_dir->readFile(dir + QQuorixStyDpiPage::FirstPreset + ".ini").contains("select=12800"));
+        else if (input != "foreignDpi")
             QCOMPARE(m_dir->readFile(dir + QQuorixStyDpiPage::FirstPreset + ".ini"), firstPreset);
     }
 
@@ -437,6 +451,14 @@ private Q_SLOTS:
         }
         QCOMPARE(list->item(1)->text(), QStringLiteral("Fast"));
         QVERIFY(QFile::exists(dir + "Fast.ini") && !QFile::exists(dir + "灵敏度预设2.ini"));
+        CheckedSave::SetFaultForTest([](const QString &path) { return path.endsWith("/Slow.ini") ? ENOSPC : 0; });
+        Dpi()->on_ConfigList_itemDoubleClicked(list->item(1));
+        Dpi()->RenameEditor()->setText(QStringLiteral("Slow"));
+        Q_EMIT Dpi()->RenameEditor()->returnPressed();
+        CheckedSave::SetFaultForTest(nullptr);
+        QCOMPARE(list->item(1)->text(), QStringLiteral("Fast")); // said, and kept with its file
+        QVERIFY(QLR_PopWidget::Current() && QLR_PopWidget::Current()->Text().startsWith(GetLangText(1070).arg("Fast")));
+        QVERIFY(QFile::exists(dir + "Fast.ini") && !QFile::exists(dir + "Slow.ini"));
         QCOMPARE(QDir(dir).entryList(QDir::Files).size(), 3);
         // the next number is one above the highest
         list->setCurrentRow(2);
@@ -455,6 +477,7 @@ private Q_SLOTS:
         QCOMPARE(Dpi()->MaxvalueCombox->currentText(), QStringLiteral("3200"));
         QVERIFY(Dpi()->Label_Max_Value->text().endsWith(":3200"));
         QCOMPARE(Dpi()->Rows().value(0)->DpiEdit1->findChildren<QIntValidator *>().size(), 1);
+        choose(0), Dpi()->MaxvalueCombox->setCurrentIndex(3), choose(1); // the first one differs from the defaults
         // restore: only the first preset stays, and its stages go to the mouse
         MessageAnswerer yes(true);
         Dpi()->ButResetConfig->click();
@@ -463,6 +486,10 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir).entryList(QDir::Files).size(), 1);
         QVERIFY(Idle());
         QCOMPARE(Wire().values, (QVector<uint>{400, 800, 1600, 3200}));
+        // the preset named is the one that holds what the mouse was given
+        QCOMPARE(list->currentItem()->text(), QQuorixStyDpiPage::FirstPreset);
+        QCOMPARE(m_dir->readFile(QStringLiteral("Products/QM8/DpiConfig/") + QQuorixStyDpiPage::FirstPreset + ".ini"),
+                 m_dir->readFile(QStringLiteral("Products/QM8/DpiConfig/Base/Base.ini")));
         // leaving the page forgets the presets
         Tab()->ButExit_on_clicked();
         QCOMPARE(list->count(), 0);
@@ -507,6 +534,18 @@ private Q_SLOTS:
         Dpi()->ConfigList->setCurrentRow(0);
         Dpi()->on_ConfigList_itemClicked(Dpi()->ConfigList->item(0));
         kept();
+        // a mouse driven through the outside object: the tab marks its stage and stores nothing
+        static FakeOutsideMouse object; // outlives the worker whatever fails
+        auto *worker = new ZR_DLL_MouseThread;
+        worker->SetOutsideDevice(&object);
+        Api()->Manager()->RemoveWorker(m_node);
+        QVERIFY(Api()->Manager()->AddWorker(m_node, worker));
+        Api()->CurrentDevice()->kind = KindOutsideWired;
+        Tab()->butlefit_on_buttonClicked(0);
+        Tab()->butlefit_on_buttonClicked(1);
+        QCOMPARE(Dpi()->CheckedStageDpi(), 3200u);
+        kept();
+        Api()->Manager()->RemoveWorker(m_node);
     }
 
     // A preset whose file cannot be written says so, naming it.
@@ -707,15 +746,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("second");
         QTest::addColumn<bool>("yes");
         QTest::addColumn<bool>("source"); // the product ships "UserConfig/Base/Base.xml"
-        QTest::newRow("cancel") << false << false << true;
-        QTest::newRow("yes, second family") << true << true << true;
-        QTest::newRow("yes, no base profile shipped") << false << true << false;
+        QTest::addColumn<bool>("stored"); // the base profile can be written
+        QTest::newRow("cancel") << false << false << true << true;
+        QTest::newRow("yes, second family") << true << true << true << true;
+        QTest::newRow("yes, no base profile shipped") << false << true << false << true;
+        QTest::newRow("yes, base profile not stored") << false << true << true << false;
     }
     void resetAsksFirst()
     {
         QFETCH(bool, second);
         QFETCH(bool, yes);
         QFETCH(bool, source);
+        QFETCH(bool, stored);
         Open(second);
         const QString base = QStringLiteral("Products/%1/UserConfig/Base.xml").arg(m_product);
         const QString shipped = QStringLiteral("Products/%1/UserConfig/Base/Base.xml").arg(m_product);
@@ -729,7 +771,11 @@ private Q_SLOTS:
         QTimer probe;
         probe.callOnTimeout([&] { busyLate = !m_main->findChild<QMaskGrayLabel *>()->isHidden(); });
         probe.start(2700);
+        CheckedSave::SetFaultForTest([stored](const QString &path) { return !stored && path.endsWith("/Base.xml") ? ENOSPC : 0; });
         Tab()->ButResetConfig->click();
+        CheckedSave::SetFaultForTest(nullptr);
+        yes = yes && stored; // one not stored is said, and the mouse is not reset
+        QCOMPARE(answer.shown().contains(CheckedSave::FailureText(CheckedSave::Configuration, ENOSPC)), !stored);
         QCOMPARE(busyLate, yes);
         QVERIFY(answer.shown().contains(GetLangText(357)));
         QVERIFY(Idle());

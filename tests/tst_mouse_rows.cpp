@@ -1,6 +1,7 @@
 // The mouse button rows: callouts, heads, text-id references, the frame's map of columns and the
 // copy of the rows that the device workers read from their own thread.
 #include "tests/support/MessageAnswerer.h"
+#include "app/CheckedSave.h"
 #include "app/MainWidget.h"
 #include "app/QXM_Process.h"
 #include "widgets/QDottomMessgDlg.h"
@@ -468,6 +469,14 @@ private Q_SLOTS:
         QVERIFY(m_dir->writeFile(QStringLiteral("Products/QM8/UserConfig/Base.xml"), "user's"));
         QTest::mouseClick(column->ResetButton(), Qt::LeftButton);
         QCOMPARE(changed.count(), 2);
+        QCOMPARE(m_dir->readFile(QStringLiteral("Products/QM8/UserConfig/Base.xml")), QByteArray("user's"));
+
+        // a factory copy that cannot be stored is said; the user's file stays
+        QVERIFY(m_dir->writeFile(QStringLiteral("Products/QM8/UserConfig/Base/Base.xml"), "factory"));
+        CheckedSave::SetFaultForTest([](const QString &path) { return path.endsWith("/UserConfig/Base.xml") ? ENOSPC : 0; });
+        QTest::mouseClick(column->ResetButton(), Qt::LeftButton);
+        CheckedSave::SetFaultForTest(nullptr);
+        QVERIFY(answers.shown().contains(CheckedSave::FailureText(CheckedSave::Configuration, ENOSPC)));
         QCOMPARE(m_dir->readFile(QStringLiteral("Products/QM8/UserConfig/Base.xml")), QByteArray("user's"));
     }
 
