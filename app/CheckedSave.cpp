@@ -77,6 +77,7 @@ bool CheckedSave::WriteAll(QFileDevice &file, const QByteArray &bytes, int *erro
     // Delayed allocation may only find out at the sync that there is no room.
     if (!failure && ::fsync(fd) != 0 && errno != EINVAL)
         failure = ErrnoOr(EIO);
+    SetLastError(failure);
     if (error)
         *error = failure;
     return failure == 0;

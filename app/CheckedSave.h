@@ -24,7 +24,7 @@ public:
     // checked like every other save.
     static bool CopyFile(const QString &from, const QString &to, int *error = nullptr);
     // Writes `bytes` to an open file through its descriptor and syncs it: the file's own buffer
-    // is never left to a flush nobody checks.
+    // is never left to a flush nobody checks. Sets LastError as WriteFile does.
     static bool WriteAll(QFileDevice &file, const QByteArray &bytes, int *error = nullptr);
     // Writes the settings' changes (INI files opened by OpenIniFile go through the same checked
     // write). On failure the file keeps what it held, and so does what the program reads of it:
@@ -33,6 +33,9 @@ public:
 
     // The errno of this thread's last failed save (0 when the last one succeeded).
     static int LastError();
+    // For a caller whose own step failed outside these saves (a rename), or that saved again
+    // after a failure and reports the first: the cause its message names.
+    static void SetLastError(int error);
     static bool DiskFull(int error);
     // "<what> was not saved. <cause>", in the UI language; a full disk is named as the cause.
     static QString FailureText(What what, int error);
@@ -50,5 +53,4 @@ public:
 private:
     friend class IniCodec;
     static int FaultFor(const QString &path);
-    static void SetLastError(int error);
 };

@@ -2,6 +2,7 @@
 #include "app/CheckedSave.h"
 #include "app/DelayMs.h"
 #include "app/MainWidget.h"
+#include "app/NestedWait.h"
 #include "app/QXM_Process.h"
 #include "device/DeviceRecord.h"
 #include "device/HID_API.h"
@@ -372,7 +373,27 @@ bool QLightConfigWIdget::SaveChangeLight()
     if (ui->Back_Slider_Lumin->isEnabled())
         ini->setValue(QStringLiteral("ChangeLight/Luminance"),
                       static_cast<uint>(SliderLevel(ui->Back_Slider_Lumin->Value(), m_LuminanceSteps)));
-    return CheckedSave::SyncSettings(*ini);
+    return StoreSettings(*ini);
+}
+
+bool QLightConfigWIdget::StoreSettings(QSettings &ini)
+{
+    if (CheckedSave::SyncSettings(ini))
+        return true;
+    if (m_NotStoredError)
+        return false; // one message says every store refused before it is read
+    m_NotStoredError = CheckedSave::LastError();
+    // After the waits of the action that stored: no message opens between its steps, nor while
+    // it holds the busy indicator.
+    NestedWait::AfterWaits(this, [this] { SayNotStored(); });
+    return false;
+}
+
+void QLightConfigWIdget::SayNotStored()
+{
+    if (MainWidget *main = MainWidget::instance())
+        main->ShowMessage(kGreyBar, CheckedSave::FailureText(CheckedSave::Settings, m_NotStoredError), true);
+    m_NotStoredError = 0; // stores refused while it was shown are said by it
 }
 
 // ---- busy, results, messages -----------------------------------------------------------------

@@ -13,6 +13,7 @@
 
 class QListWidget;
 class QListWidgetItem;
+class QSettings;
 struct AudioEffectSettings;
 
 // The lighting sub-page of the keyboard page: the keyboard's lighting mode with its colour,
@@ -126,6 +127,10 @@ private:
     void HideBusy();
     bool DeviceWriteOk() const;
     void ShowFailure(const QString &text);
+    // Writes the settings' changes; a failure is said once the action that stored has run (see
+    // SayNotStored), so the stores of one action give one message.
+    bool StoreSettings(QSettings &ini);
+    void SayNotStored();
 
     // The audio tab.
     void BuildAudioList(const QString &audioNames);
@@ -158,6 +163,7 @@ private:
     QPointer<QLabel> m_MaskLabel;
     uchar m_SavedSleep = 2;
     bool m_IntervalEditing = false; // the focus loss of an accepted interval is not a second edit
+    int m_NotStoredError = 0;       // the cause of a failed store not yet said; 0 when none waits
     // Hides the busy indicator when a request's reply never comes (the keyboard went away).
     QTimer m_ReplyWatch;
     static QLightConfigWIdget *s_instance;

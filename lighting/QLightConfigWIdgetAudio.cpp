@@ -1,5 +1,4 @@
 // The audio lighting tab of the lighting page: the audio effect list, each effect's settings in
-#include "app/CheckedSave.h"
 // "rhythmLight.ini", the hand-over to the audio monitor and the raised sleep of a wireless keyboard.
 #include "app/DelayMs.h"
 #include "app/MainWidget.h"
@@ -157,6 +156,7 @@ void QLightConfigWIdget::on_AudionLightWidget_itemClicked(QListWidgetItem *item)
         return;
     ini->setValue(QStringLiteral("AudioParam/DefaultAudio"), name);
     ini->setValue(QStringLiteral("AudioParam/OPen"), name != kLightOffName);
+    StoreSettings(*ini);
 }
 
 bool QLightConfigWIdget::SaveAudioSettings()
@@ -176,7 +176,7 @@ bool QLightConfigWIdget::SaveAudioSettings()
         ini->setValue(QStringLiteral("AudioParam/DefaultAudio"), name);
         ini->setValue(QStringLiteral("AudioParam/OPen"), true);
     }
-    return CheckedSave::SyncSettings(*ini);
+    return StoreSettings(*ini);
 }
 
 void QLightConfigWIdget::ApplyAudioSettings()
@@ -216,6 +216,8 @@ void QLightConfigWIdget::AudioColourPicked()
         ini->setValue(name + QStringLiteral("/LabelColorMap"), QString::asprintf("%d,%d,%d", c.red(), c.green(), c.blue()));
         ini->setValue(name + QStringLiteral("/MColour"), ui->ColourWidget_Audion->IsMColorButtonChecked());
     }
+    if (ini)
+        StoreSettings(*ini);
     HideBusy();
 }
 
@@ -257,8 +259,14 @@ void QLightConfigWIdget::RestoreDefaultSleep(uint id)
         m_SavedSleep = current;
         if (MainWidget *main = MainWidget::instance()) {
             const std::unique_ptr<QSettings> ini(main->OpenProductDataIni());
-            if (ini)
+            if (ini) {
                 ini->setValue(QStringLiteral("user/KeybordAudioSleep"), int(current));
+                // LIGHT_OFF could not put back a value not stored: the keyboard keeps it.
+                if (!StoreSettings(*ini)) {
+                    HideBusy();
+                    return;
+                }
+            }
         }
         block.get()[pos] = kAudioSleep;
         tip = GetLangText(859);
@@ -344,8 +352,10 @@ void QLightConfigWIdget::on_EditVertrefresh_EditFinished()
     ui->EditVertrefresh->clearFocus();
     m_IntervalEditing = false;
     Q_EMIT ResetAudionGrabTime(static_cast<uint>(value));
-    if (ini)
+    if (ini) {
         ini->setValue(name + QStringLiteral("/GrabAudioTime"), value);
+        StoreSettings(*ini);
+    }
 }
 
 void QLightConfigWIdget::on_ButRefurshButtonchect()

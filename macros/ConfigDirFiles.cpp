@@ -9,10 +9,19 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 const QString kBase = QStringLiteral("Base");
 const QString kImageAndLines = QStringLiteral("imageAndLines");
+
+// A step the checked save does not take (opening, renaming, removing) failed: its cause, read
+// right after it, is the one the refusal's message names rather than that of an older save.
+ConfigDirFiles::Result Refused(int cause)
+{
+    CheckedSave::SetLastError(cause ? cause : EIO);
+    return ConfigDirFiles::Result::WriteFailed;
+}
 } // namespace
 
 QStringList ConfigDirFiles::List() const
@@ -140,12 +149,19 @@ ConfigDirFiles::Result ConfigDirFiles::CreateNew(const QString &name, const QByt
     const Result check = CheckNewName(name);
     if (check != Result::Ok)
         return check;
+    // Not CheckedSave::WriteFile: its final rename replaces, and a file made meanwhile would go.
     QTemporaryFile temp(m_Dir + QStringLiteral("/.new-XXXXXX"));
-    if (!temp.open() || !CheckedSave::WriteAll(temp, content))
+    errno = 0;
+    if (!temp.open())
+        return Refused(errno);
+    if (!CheckedSave::WriteAll(temp, content))
         return Result::WriteFailed;
     // QFile::rename never replaces an existing file, so a file made meanwhile is kept.
-    if (!temp.rename(FilePath(name)))
-        return Exists(name) ? Result::Exists : Result::WriteFailed;
+    errno = 0;
+    if (!temp.rename(FilePath(name))) {
+        const int cause = errno;
+        return Exists(name) ? Result::Exists : Refused(cause);
+    }
     temp.setAutoRemove(false);
     return Result::Ok;
 }
@@ -170,8 +186,11 @@ ConfigDirFiles::Result ConfigDirFiles::Rename(const QString &from, const QString
     const Result check = CheckNewName(to);
     if (check != Result::Ok)
         return check;
-    if (!QFile::rename(FilePath(from), FilePath(to)))
-        return Exists(to) ? Result::Exists : Result::WriteFailed;
+    errno = 0;
+    if (!QFile::rename(FilePath(from), FilePath(to))) {
+        const int cause = errno;
+        return Exists(to) ? Result::Exists : Refused(cause);
+    }
     return Result::Ok;
 }
 
@@ -181,7 +200,8 @@ ConfigDirFiles::Result ConfigDirFiles::Remove(const QString &name) const
         return Result::Reserved;
     if (!IsPlainName(name) || !Exists(name))
         return Result::Missing;
-    return QFile::remove(FilePath(name)) ? Result::Ok : Result::WriteFailed;
+    errno = 0;
+    return QFile::remove(FilePath(name)) ? Result::Ok : Refused(errno);
 }
 
 ConfigDirFiles::Result ConfigDirFiles::Import(const QString &sourcePath, QString *name) const

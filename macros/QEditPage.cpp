@@ -1,5 +1,6 @@
 #include "macros/QEditPage.h"
 
+#include "app/CheckedSave.h"
 #include "app/MainWidget.h"
 #include "app/QXM_Process.h"
 #include "keyboard/QLStyleKeybordTabWidget.h"
@@ -23,11 +24,14 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <cerrno>
+
 QEditPage *QEditPage::s_instance = nullptr;
 
 namespace {
 bool g_editTimeActive = false;
 const QColor kBlueBar(0, 169, 224);
+const QColor kGreyBar(178, 179, 180);
 const QString kImgDir = QStringLiteral(":/new/prefix1/Imges/QUORIX_IMGS/MoDefine/");
 // The one product whose devices cannot play delays under 10 ms.
 const QString kTenMsProduct = QStringLiteral("QX3");
@@ -259,11 +263,16 @@ bool QEditPage::SaveMacro()
     const QString name = PeojectNeme->text();
     const QByteArray records = EditValueWidget->EncodeMacro();
     const QVector<uchar> nameBytes = NameBytes(name);
-    if (nameBytes.size() > 255)
+    // Refused before the write, the failure message names these causes.
+    if (nameBytes.size() > 255) {
+        CheckedSave::SetLastError(ENAMETOOLONG);
         return false;
+    }
     // The devices take at most one buffer's worth: a macro that does not fit is not written.
-    if (1 + nameBytes.size() + records.size() > QJsonConfing::kMaxImageBytes)
+    if (1 + nameBytes.size() + records.size() > QJsonConfing::kMaxImageBytes) {
+        CheckedSave::SetLastError(EFBIG);
         return false;
+    }
     const QString hex = QJsonConfing::ImageToHex(QJsonConfing::MacroImage(name, records));
     bool ok = false;
     int count = RunModelNumbel->text().toInt(&ok);
@@ -417,7 +426,7 @@ void QEditPage::on_ExitButton()
             if (saved)
                 w->ShowBottomTip(GetLangText(295), name + QStringLiteral(".bin ") + GetLangText(296));
             else
-                w->ShowBottomTip(GetLangText(295), GetLangText(297));
+                w->ShowBottomTip(GetLangText(295), CheckedSave::FailureText(CheckedSave::Macro));
         }
         // The device pages resend a macro only when the file they know has new content.
         if (existed && saved)
@@ -483,10 +492,22 @@ void QEditPage::on_ButSeSet_clicked()
         w->SetFormWidgetEnabled(true);
         return;
     }
+    // Emptied and saved; a save that fails gives the editor its events back, as the file still
+    // holds them.
+    const QByteArray before = EditValueWidget->EncodeMacro();
+    const bool wasChanged = m_changed, saveEnabled = ButSeven->isEnabled();
     Q_EMIT ClearitemsAll();
-    SaveMacro();
+    const bool saved = SaveMacro();
+    const int error = saved ? 0 : CheckedSave::LastError();
+    if (!saved) {
+        EditValueWidget->ClearRows();
+        EditValueWidget->LoadMacroBuffer(before);
+        m_changed = wasChanged;
+    }
     w->SetFormWidgetEnabled(true);
-    ButSeven->setEnabled(false);
+    ButSeven->setEnabled(!saved && saveEnabled);
+    if (!saved) // the last step: the message runs events
+        w->ShowMessage(kGreyBar, CheckedSave::FailureText(CheckedSave::Macro, error), true);
 }
 
 void QEditPage::on_RunModelNumbel_textChanged(const QString &)

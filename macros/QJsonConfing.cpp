@@ -15,6 +15,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -147,14 +148,17 @@ bool QJsonConfing::MacroFileExists(const QString &name) const
 bool QJsonConfing::WriteMacroFile(const QString &name, const QString &hexData, int runWay, int runOne)
 {
     // Answered in a wait whose device went (its removal is held until the wait has returned):
-    // the gone device's macros stay as they were.
+    // the gone device's macros stay as they were. Refused before the write, the cause a message
+    // names is this refusal's, not an older save's.
     if (HID_API::PageDeviceGoing()) {
         WriteLogLine(QStringLiteral("macro %1 not written: its device went").arg(name));
+        CheckedSave::SetLastError(ENODEV);
         return false;
     }
     const QString path = MacroFilePath(MacroDir(), name);
     if (path.isEmpty()) {
         WriteLogLine(QStringLiteral("macro name refused: \"%1\"").arg(name));
+        CheckedSave::SetLastError(EINVAL);
         return false;
     }
     QJsonObject inner;
@@ -245,7 +249,16 @@ QString QJsonConfing::ImageToHex(const QByteArray &image)
 bool QJsonConfing::RenameMacro(const QString &oldName, const QString &newName, const QString &configDir,
                                QStringList *unchanged, RenameFault *fault)
 {
-    const auto refuse = [fault](RenameFault why) {
+    // The cause the refusal's message names is that of the first save that failed here (none
+    // when none did): saves after it (later configurations, put-backs) leave a success in its
+    // place.
+    int firstFailure = 0;
+    const auto noteFailure = [&firstFailure] {
+        if (!firstFailure)
+            firstFailure = CheckedSave::LastError();
+    };
+    const auto refuse = [fault, &firstFailure](RenameFault why) {
+        CheckedSave::SetLastError(firstFailure);
         if (fault)
             *fault = why;
         return false;
@@ -283,10 +296,14 @@ bool QJsonConfing::RenameMacro(const QString &oldName, const QString &newName, c
     const QString oldHex = ImageToHex(QByteArray(reinterpret_cast<const char *>(image.constData()), image.size()));
     const auto dropNew = [&] {
         // In place, the file is given back its old name and image.
-        if (sameFile ? !WriteMacroFile(oldName, oldHex, runWay, runOne) : !QFile::remove(newPath))
-            WriteLogLine(QStringLiteral("macro file %1 could not be taken back after a refused rename").arg(newPath));
+        if (sameFile ? WriteMacroFile(oldName, oldHex, runWay, runOne) : QFile::remove(newPath))
+            return;
+        if (sameFile)
+            noteFailure();
+        WriteLogLine(QStringLiteral("macro file %1 could not be taken back after a refused rename").arg(newPath));
     };
     if (!WriteMacroFile(newName, ImageToHex(newImage), runWay, runOne)) {
+        noteFailure();
         WriteLogLine(QStringLiteral("macro %1 not renamed: %2 not written").arg(oldName, newName));
         return refuse(RenameFault::NotStored);
     }
@@ -308,18 +325,22 @@ bool QJsonConfing::RenameMacro(const QString &oldName, const QString &newName, c
                                                         : QDir(configDir).entryInfoList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
         for (const QFileInfo &file : files) {
             QVector<int> rows;
-            if (!QConfigBuildManage_Pro::RenameMacroKeys(file.filePath(), oldName, newName, &rows))
+            if (!QConfigBuildManage_Pro::RenameMacroKeys(file.filePath(), oldName, newName, &rows)) {
+                noteFailure();
                 refused.append(file.completeBaseName());
-            else if (!rows.isEmpty())
+            } else if (!rows.isEmpty()) {
                 renamed.append({file.completeBaseName(), rows});
+            }
         }
         if (!refused.isEmpty()) {
             WriteLogLine(QStringLiteral("macro %1 not renamed: %2 not rewritten").arg(oldName, refused.join(QLatin1Char(','))));
             QStringList notPutBack;
             for (const auto &config : qAsConst(renamed))
                 if (!QConfigBuildManage_Pro::PutBackMacroKeys(QStringLiteral("%1/%2.xml").arg(configDir, config.first), oldName,
-                                                              newName, config.second))
+                                                              newName, config.second)) {
+                    noteFailure();
                     notPutBack.append(config.first);
+                }
             if (!notPutBack.isEmpty()) {
                 // Their keys play the new name: both files stay, so that every key has its macro.
                 WriteLogLine(QStringLiteral("macro %1 kept under both names: %2 not put back").arg(oldName, notPutBack.join(QLatin1Char(','))));

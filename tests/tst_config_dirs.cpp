@@ -1,11 +1,14 @@
 // The user configuration folder's file operations: what is listed, and every import refusal
 // leaves the folder exactly as it was.
 #include "macros/ConfigDirFiles.h"
+#include "app/CheckedSave.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
 
 using Result = ConfigDirFiles::Result;
 Q_DECLARE_METATYPE(ConfigDirFiles::Result)
@@ -129,6 +132,13 @@ void TstConfigDirs::addRenameRemove()
     QCOMPARE(files.Remove("../Third"), Result::Missing);
     QCOMPARE(files.Remove("Third"), Result::Ok);
     QCOMPARE(files.List(), QStringList({"Base", "Second"}));
+
+    // a full disk adds nothing, and names itself as the cause
+    CheckedSave::SetFaultForTest([](const QString &path) { return path.contains("/.new-") ? ENOSPC : 0; });
+    QCOMPARE(files.Add("Full"), Result::WriteFailed);
+    CheckedSave::SetFaultForTest(nullptr);
+    QCOMPARE(CheckedSave::LastError(), ENOSPC);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"Base.xml", "Second.xml"}));
 
     // a file name holds at most 255 bytes with its ".xml": a longer name is told so
     QCOMPARE(files.Add(QString(252, 'b')), Result::TooLong);

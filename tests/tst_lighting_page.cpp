@@ -1,6 +1,7 @@
 // The lighting page against the emulated keyboard, wired and through the receiver: the bytes a
 // choice leaves in the keyboard, the edit walks, refusals and vanishing keyboards, the preview.
 #include "tests/support/MessageAnswerer.h"
+#include "app/CheckedSave.h"
 #include "app/MainWidget.h"
 #include "app/NestedWait.h"
 #include "app/QXM_Process.h"
@@ -31,6 +32,7 @@
 #include <QSettings>
 #include <QTabWidget>
 #include <QtTest>
+#include <cerrno>
 #include <memory>
 
 using Wire = emu::Model;
@@ -301,6 +303,17 @@ void TestLightingPage::refusalsAndVanishing()
     QCOMPARE(requests.count(), 0);
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("Products/QK75/QK75_data.ini"))));
     QVERIFY(m_dir->writeFile(QStringLiteral("Products/QK75/QK75_data.ini"), "[ChangeLight]\nModel=81\n"));
+    // a choice the disk refuses is said once, with its cause, and asks the keyboard nothing
+    const int said = answer.count();
+    CheckedSave::SetFaultForTest([](const QString &path) { return path.endsWith("QK75_data.ini") ? ENOSPC : 0; });
+    Click(85);
+    CheckedSave::SetFaultForTest(nullptr);
+    QTRY_COMPARE(answer.count(), said + 1);
+    QVERIFY(answer.shown().endsWith(CheckedSave::FailureText(CheckedSave::Settings, ENOSPC)));
+    QTest::qWait(100);
+    QCOMPARE(answer.count(), said + 1);
+    QCOMPARE(requests.count(), 0);
+    QCOMPARE(Ini("Model").toInt(), 81);
     // gone during the choice's wait: its removal tip says so, no failure message as well
     const int failures = answer.shown().count(QString::fromUtf8("灯效切换失败"));
     bool armed = true;

@@ -1,6 +1,7 @@
 // The new macro dialog and the macro editor page in the main window, on a fresh program folder,
 // with a fake system-wide capture: name checks, the key hook's life, what leaving the editor
 // writes and tells the device pages, and the ways out that must write nothing.
+#include "app/CheckedSave.h"
 #include "app/MainWidget.h"
 #include "app/QXM_Process.h"
 #include "macros/QEditMacroItemBase.h"
@@ -26,6 +27,7 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 
@@ -397,20 +399,33 @@ void TestMacroEditor::resetLeavesNameOnly()
     const QVector<uchar> image = QJsonConfing().ReadMacroData("rst", &way, &one);
     QCOMPARE(image, (QVector<uchar>{3, 'r', 's', 't'}));
     QCOMPARE(way, 2);
+
+    // A reset the disk refuses is said, and the editor keeps the events the file still holds.
+    QVERIFY(QJsonConfing().WriteMacroFile("rst", QJsonConfing::ImageToHex(QJsonConfing::MacroImage("rst", QByteArray::fromHex("0000320480003204"))), 2, 1));
+    m_main->on_TabChangeEditkeysDefinition("rst", true);
+    CheckedSave::SetFaultForTest([](const QString &path) { return path.endsWith(".bin") ? ENOSPC : 0; });
+    Button("ButSeSet")->click();
+    CheckedSave::SetFaultForTest(nullptr);
+    QVERIFY(yes.shown().contains(CheckedSave::FailureText(CheckedSave::Macro, ENOSPC)));
+    QCOMPARE(m_page->EventList()->Rows().size(), 2);
+    QCOMPARE(QJsonConfing().ReadMacroData("rst", &way, &one).size(), 12);
 }
 
 void TestMacroEditor::writesRefused_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("folderIsFile");
-    QTest::newRow("name no file can carry") << "a:b" << false;
-    QTest::newRow("folder cannot be written") << "blocked" << true;
+    QTest::addColumn<int>("cause");
+    QTest::newRow("name no file can carry") << "a:b" << false << EINVAL;
+    QTest::newRow("folder cannot be written") << "blocked" << true << ENOTDIR;
 }
 
 void TestMacroEditor::writesRefused()
 {
     QFETCH(QString, name);
     QFETCH(bool, folderIsFile);
+    QFETCH(int, cause);
+    CheckedSave::SetLastError(ENOSPC); // an older failure is not named as the cause
     if (folderIsFile) {
         QVERIFY(QDir(m_dir->filePath("Products/QK75/moidefConfig")).removeRecursively());
         QVERIFY(m_dir->writeFile("Products/QK75/moidefConfig", "not a folder"));
@@ -419,7 +434,7 @@ void TestMacroEditor::writesRefused()
     m_main->on_TabChangeEditkeysDefinition(name, false);
     Record();
     Button("ButSeven")->click();
-    QCOMPARE(QLR_PopWidget::Current()->Text(), GetLangText(297));
+    QCOMPARE(QLR_PopWidget::Current()->Text(), CheckedSave::FailureText(CheckedSave::Macro, cause));
     QCOMPARE(changed.count(), 0);
     QCOMPARE(m_main->TabWidget()->currentIndex(), 2);
     if (folderIsFile)

@@ -1,11 +1,13 @@
 // The macro store: file layout, round trips, refused files, renames and listings.
 #include "macros/QJsonConfing.h"
+#include "app/CheckedSave.h"
 #include "keyboard/QConfigBuildManage_Pro.h"
 #include "tests/support/TestProgramDir.h"
 
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -242,6 +244,7 @@ void TestMacroStore::renameRefused()
         QVERIFY(!store.RenameMacro(QStringLiteral("old"), QStringLiteral("new"), configs, &unchanged, &fault));
     }
     QCOMPARE(fault, QJsonConfing::RenameFault::Configurations);
+    QCOMPARE(CheckedSave::LastError(), EFBIG); // B's, not that of A's put-back after it
     QCOMPARE(unchanged, QStringList{"B"});
     QCOMPARE(KeyMacros(configs + QStringLiteral("/A.xml")), QStringList({"old", "new", "old"}));
     QVERIFY(store.MacroFileExists(QStringLiteral("old")) && !store.MacroFileExists(QStringLiteral("new")));
@@ -259,6 +262,11 @@ void TestMacroStore::renameRefused()
     QCOMPARE(unchanged, QStringList{"A"});
     QCOMPARE(KeyMacros(configs + QStringLiteral("/A.xml")), QVector<QString>(2000, QStringLiteral("n")).toList());
     QVERIFY(store.MacroFileExists(QStringLiteral("n")) && store.MacroFileExists(QStringLiteral("old")));
+    QCOMPARE(CheckedSave::LastError(), EFBIG);
+    // a refusal without a failed save names no older cause
+    QVERIFY(!store.RenameMacro(QStringLiteral("gone"), QStringLiteral("x"), configs, &unchanged, &fault));
+    QCOMPARE(fault, QJsonConfing::RenameFault::Unreadable);
+    QCOMPARE(CheckedSave::LastError(), 0);
 }
 
 void TestMacroStore::listing()
