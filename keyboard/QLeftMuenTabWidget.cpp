@@ -1,4 +1,5 @@
 #include "keyboard/QLeftMuenTabWidget.h"
+#include "app/CheckedSave.h"
 #include "app/IniOpeners.h"
 #include "app/MainWidget.h"
 #include "app/NestedWait.h"
@@ -85,6 +86,8 @@ void QLeftMuenTabWidget::DeleteUserConfigFile(const QString &name)
     const ConfigDirFiles::Result result = ConfigDirFiles(main->UserConfigDir()).Remove(name);
     if (result == ConfigDirFiles::Result::Ok || result == ConfigDirFiles::Result::Missing)
         list->RemoveItem(name);
-    if (result != ConfigDirFiles::Result::Ok)
+    if (result == ConfigDirFiles::Result::WriteFailed) // the system's refusal names its cause
+        main->ShowMessage(grey, CheckedSave::WithCause(GetLangText(ConfigDirFiles::RefusalTextId(result))), true);
+    else if (result != ConfigDirFiles::Result::Ok)
         main->ShowMessage(grey, GetLangText(ConfigDirFiles::RefusalTextId(result)), true);
 }
