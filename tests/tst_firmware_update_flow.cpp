@@ -123,7 +123,10 @@ void TstFirmwareUpdateFlow::initTestCase()
 void TstFirmwareUpdateFlow::init()
 {
     emu::Reset();
-    emu::SetTimeScale(0.01);
+    // A twentieth: a download's 60 s stall time-out becomes 3 s. A file under 1 KiB (the catalogue,
+    // the QM8 image) never restarts it, so its whole fetch and its sync to disk fall inside; a
+    // busy machine's disk took that past the 0.6 s of a hundredth.
+    emu::SetTimeScale(0.05);
     m_dir.reset(new TestProgramDir);
     ClearProductListCache();
     m_server.reset(new LoopbackHttpServer);
