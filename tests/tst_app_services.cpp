@@ -11,6 +11,7 @@
 #include "macros/OpenXmlDocument.h"
 #include "macros/SaveXmlDocument.h"
 #include "macros/SetXmlContent.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestProgramDir.h"
 
 #include <QElapsedTimer>
@@ -21,8 +22,6 @@
 #include <QtTest>
 #include <QTextCodec>
 #include <memory>
-#include <csignal>
-#include <sys/resource.h>
 
 class TstAppServices : public QObject
 {
@@ -420,19 +419,14 @@ private Q_SLOTS:
         const QByteArray xmlBefore = dir.readFile("YProduct.xml"), iniBefore = dir.readFile("SysBuild.ini");
         QDomDocument big;
         big.appendChild(big.createElement("Backinfos")).toElement().setAttribute("x", QString(9000, 'x'));
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit before{};
-        getrlimit(RLIMIT_FSIZE, &before);
-        rlimit limit = before;
-        limit.rlim_cur = 4096;
-        setrlimit(RLIMIT_FSIZE, &limit);
+        auto limit = std::make_unique<FileSizeLimit>(4096);
         const bool xmlSaved = SaveXmlDocument(dir.filePath("YProduct.xml"), big);
         std::unique_ptr<QSettings> ini(OpenSysBuildIni());
         ini->setValue("Systime/UpdataTime", QString(9000, 'y'));
         const bool iniSaved = CheckedSave::SyncSettings(*ini);
         const int error = CheckedSave::LastError();
         ini.reset();
-        setrlimit(RLIMIT_FSIZE, &before);
+        limit.reset();
         QVERIFY(!xmlSaved);
         QVERIFY(!iniSaved);
         QCOMPARE(error, EFBIG);

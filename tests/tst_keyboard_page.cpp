@@ -1,6 +1,7 @@
 // The keyboard page opened from its tile against the emulated keyboard, wired and through the
 // receiver: tabs, layers, settings reaching the device's block, restore, and the faults while
 // it opens; the configuration list file and its drops.
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/MessageAnswerer.h"
 #include "app/CheckedSave.h"
 #include "app/MainWidget.h"
@@ -45,10 +46,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
-#include <csignal>
 #include <functional>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
 // The settings bytes of the sample layout.
@@ -963,14 +962,10 @@ void TestKeyboardPage::macroRenameNotStoredSaid()
     });
     typist.start(40);
     MessageAnswerer ok(true);
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit before{};
-    getrlimit(RLIMIT_FSIZE, &before);
-    rlimit none = before;
-    none.rlim_cur = 0;
-    setrlimit(RLIMIT_FSIZE, &none);
-    row->Rename();
-    setrlimit(RLIMIT_FSIZE, &before);
+    {
+        const FileSizeLimit none(0);
+        row->Rename();
+    }
     QCOMPARE(ok.count(), 1);
     QVERIFY(ok.shown().startsWith(GetLangText(1050).arg(QStringLiteral("Macro1"))));
     QCOMPARE(row->ItemText(), QStringLiteral("Macro1"));

@@ -2,30 +2,15 @@
 #include "macros/QJsonConfing.h"
 #include "app/CheckedSave.h"
 #include "keyboard/QConfigBuildManage_Pro.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestProgramDir.h"
 
 #include <QRegularExpression>
 #include <QtTest>
 
 #include <cerrno>
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
-// While it lives no file grows past `bytes`: a longer write fails (EFBIG), even for root.
-struct FileSizeLimit
-{
-    rlimit before{};
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &before);
-        rlimit limit = before;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &before); }
-};
 
 // A keyboard configuration of one layer laid out as the program writes it: keys K0.. playing
 // the macros named, then `plain` basic keys.
