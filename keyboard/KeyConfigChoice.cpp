@@ -70,9 +70,8 @@ bool KeyConfigChoice::Start(const Setup &setup, const QString &name, QString *re
         return false;
     }
     m_setup = setup;
-    m_sending = setup.userConfigDir + QLatin1String(kSending);
-    m_before = m_beforePath = setup.userConfigDir + QLatin1String(kBefore);
-    m_marker = setup.userConfigDir + QLatin1String(kMarker);
+    m_sending = InFolder(kSending);
+    m_before = InFolder(kBefore);
     if (!Stage(path, m_sending)) {
         WriteLogLine(QStringLiteral("keyboard configuration not chosen: %1 not staged").arg(path));
         QFile::remove(m_sending);
@@ -88,7 +87,7 @@ bool KeyConfigChoice::Start(const Setup &setup, const QString &name, QString *re
         QFile::remove(m_before);
         m_before.clear();
     }
-    if (!CheckedSave::WriteFile(m_marker, name.toUtf8())) {
+    if (!CheckedSave::WriteFile(InFolder(kMarker), name.toUtf8())) {
         WriteLogLine(QStringLiteral("keyboard configuration not chosen: %1 not marked").arg(path));
         *refusal = CheckedSave::WithCause(GetLangText(388));
         RemoveCopies();
@@ -133,7 +132,7 @@ void KeyConfigChoice::Send(const QString &file, int layer)
 void KeyConfigChoice::RemoveCopies()
 {
     QFile::remove(m_sending);
-    QFile::remove(m_beforePath);
+    QFile::remove(InFolder(kBefore));
 }
 
 bool KeyConfigChoice::Stage(const QString &from, const QString &to) const
@@ -158,7 +157,7 @@ bool KeyConfigChoice::StoreName() const
 
 bool KeyConfigChoice::on_LayerWritten(bool succeeded, const QString &file, int layer)
 {
-    if (m_sending.isEmpty() || (file != m_sending && file != m_beforePath))
+    if (m_sending.isEmpty() || (file != m_sending && file != InFolder(kBefore)))
         return false;
     m_pending = std::max(0, m_pending - 1);
     if (!m_running || file != m_expectFile || layer != m_expectLayer) {
@@ -228,7 +227,7 @@ void KeyConfigChoice::End(bool chosen, const QString &text)
     m_answerTimer.stop();
     m_wait.reset(); // what the choice held follows once the page has shown its outcome
     if (!m_cut)
-        QFile::remove(m_marker);
+        QFile::remove(InFolder(kMarker));
     // A write still queued after its time-out reads the copies: they go with its answer.
     if (m_pending == 0)
         RemoveCopies();

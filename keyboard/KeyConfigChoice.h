@@ -57,6 +57,7 @@ Q_SIGNALS:
     void Finished(bool chosen, QString name, QString text);
 
 private:
+    QString InFolder(const char *name) const { return m_setup.userConfigDir + QLatin1String(name); }
     void Send(const QString &file, int layer);
     void RemoveCopies();
     bool Stage(const QString &from, const QString &to) const;
@@ -68,9 +69,7 @@ private:
 
     Setup m_setup;
     QString m_name, m_previous;
-    QString m_sending, m_before; // staged copies: the chosen layers and those before
-    QString m_beforePath;        // where the copy before lies, staged or not
-    QString m_marker;            // lies from the first layer sent until the keyboard is whole
+    QString m_sending, m_before; // staged copies: the chosen layers and those before (empty: none)
     QString m_expectFile;        // the write whose answer the choice waits for
     int m_expectLayer = -1;
     int m_pending = 0;           // writes sent and not yet answered, the late ones included

@@ -1,5 +1,4 @@
 #include "keyboard/QLeftMuenTabWidget.h"
-#include "app/CheckedSave.h"
 #include "app/IniOpeners.h"
 #include "app/MainWidget.h"
 #include "app/NestedWait.h"
@@ -86,8 +85,6 @@ void QLeftMuenTabWidget::DeleteUserConfigFile(const QString &name)
     const ConfigDirFiles::Result result = ConfigDirFiles(main->UserConfigDir()).Remove(name);
     if (result == ConfigDirFiles::Result::Ok || result == ConfigDirFiles::Result::Missing)
         list->RemoveItem(name);
-    if (result == ConfigDirFiles::Result::WriteFailed) // the system's refusal names its cause
-        main->ShowMessage(grey, CheckedSave::WithCause(GetLangText(ConfigDirFiles::RefusalTextId(result))), true);
-    else if (result != ConfigDirFiles::Result::Ok)
-        main->ShowMessage(grey, GetLangText(ConfigDirFiles::RefusalTextId(result)), true);
+    if (result != ConfigDirFiles::Result::Ok)
+        main->ShowMessage(grey, ConfigDirFiles::RefusalText(result), true);
 }

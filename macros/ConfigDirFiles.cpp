@@ -1,6 +1,7 @@
 #include "macros/ConfigDirFiles.h"
 #include "macros/SetXmlContent.h"
 #include "app/CheckedSave.h"
+#include "app/QXM_Process.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -105,6 +106,12 @@ ConfigDirFiles::Result ConfigDirFiles::CheckName(const QString &name)
     if (IsReserved(name))
         return Result::Reserved;
     return Result::Ok;
+}
+
+QString ConfigDirFiles::RefusalText(Result result)
+{
+    const QString text = GetLangText(RefusalTextId(result));
+    return result == Result::WriteFailed ? CheckedSave::WithCause(text) : text;
 }
 
 uint ConfigDirFiles::RefusalTextId(Result result)

@@ -47,6 +47,8 @@ public:
     static Result CheckName(const QString &name);
     // The text id that tells the user why an operation was refused.
     static uint RefusalTextId(Result result);
+    // That text in the UI language; a refusal of the system (WriteFailed) names its cause.
+    static QString RefusalText(Result result);
     // Where the file dialogs start: the desktop folder, or the home folder when there is none.
     static QString StartFolder();
     // The file an export proposes: the configuration's own file name in StartFolder.

@@ -1,5 +1,4 @@
 #include "macros/QConfigDirs.h"
-#include "app/CheckedSave.h"
 
 #include "app/MainWidget.h"
 #include "app/NestedWait.h"
@@ -109,13 +108,10 @@ QString QConfigDirs::Dir() const
     return w ? w->UserConfigDir() : QString();
 }
 
-void QConfigDirs::Notice(const QColor &bar, uint textId) const
+void QConfigDirs::Notice(const QColor &bar, const QString &text) const
 {
     if (MainWidget *w = MainWidget::instance())
-        w->ShowMessage(bar, textId == ConfigDirFiles::RefusalTextId(ConfigDirFiles::Result::WriteFailed)
-                                ? CheckedSave::WithCause(GetLangText(textId))
-                                : GetLangText(textId),
-                       true);
+        w->ShowMessage(bar, text, true);
 }
 
 void QConfigDirs::AppendRow(const QString &name)
@@ -159,7 +155,7 @@ void QConfigDirs::on_But_AddFile_clicked()
             Q_EMIT AddFile();
             return;
         }
-        Notice(kGreyBar, ConfigDirFiles::RefusalTextId(result));
+        Notice(kGreyBar, ConfigDirFiles::RefusalText(result));
         if (result == ConfigDirFiles::Result::Missing || result == ConfigDirFiles::Result::WriteFailed)
             return;
         if (HID_API::PageDeviceGoing())
@@ -180,7 +176,7 @@ void QConfigDirs::on_But_DeleteFile_clicked()
     if (!row)
         return;
     if (const uint kept = KeptText(row->text())) {
-        Notice(kGreyBar, kept);
+        Notice(kGreyBar, GetLangText(kept));
         return;
     }
     const ConfigDirFiles::Result result = ConfigDirFiles(Dir()).Remove(row->text());
@@ -189,7 +185,7 @@ void QConfigDirs::on_But_DeleteFile_clicked()
         Q_EMIT DeleteFil();
         return;
     }
-    Notice(kGreyBar, ConfigDirFiles::RefusalTextId(result));
+    Notice(kGreyBar, ConfigDirFiles::RefusalText(result));
     if (result == ConfigDirFiles::Result::Missing) {
         Refresh(); // the file went another way: the list shows the folder again
         Q_EMIT DeleteFil();
@@ -204,7 +200,7 @@ void QConfigDirs::on_But_RenameFile_clicked()
         if (!row)
             return;
         if (const uint kept = KeptText(row->text())) {
-            Notice(kGreyBar, kept);
+            Notice(kGreyBar, GetLangText(kept));
             return;
         }
         QInputDialogCopy ask(this);
@@ -219,7 +215,7 @@ void QConfigDirs::on_But_RenameFile_clicked()
             Q_EMIT RenameFil();
             return;
         }
-        Notice(kGreyBar, ConfigDirFiles::RefusalTextId(result));
+        Notice(kGreyBar, ConfigDirFiles::RefusalText(result));
         if (result == ConfigDirFiles::Result::Missing || result == ConfigDirFiles::Result::WriteFailed)
             return;
         if (HID_API::PageDeviceGoing())
@@ -258,7 +254,7 @@ void QConfigDirs::on_But_InPutFile_clicked()
     QString name;
     const ConfigDirFiles::Result result = ConfigDirFiles(Dir()).Import(source, &name);
     if (result != ConfigDirFiles::Result::Ok) {
-        Notice(kBlueBar, ConfigDirFiles::RefusalTextId(result));
+        Notice(kBlueBar, ConfigDirFiles::RefusalText(result));
         return;
     }
     Refresh();

@@ -47,7 +47,7 @@ private:
     QPushButton *MakeButton(const QString &objectName, const QString &picture);
     void AppendRow(const QString &name);
     QString Dir() const;
-    void Notice(const QColor &bar, uint textId) const;
+    void Notice(const QColor &bar, const QString &text) const;
     // The text that says why a row is kept from rename and delete (the base configuration, the
     // one in use), or 0.
     uint KeptText(const QString &name) const;

@@ -1,6 +1,7 @@
 // The mouse page and its DPI page against the emulated mice of both families, through the main
 // window, the device list and the worker manager: what each control writes and what reaches
 // the mouse, the stage rows, the presets, and the inputs that must send or write nothing.
+#include "tests/support/FakeOutsideMouse.h"
 #include "tests/support/MessageAnswerer.h"
 #include "app/CheckedSave.h"
 #include "app/MainWidget.h"
@@ -9,7 +10,6 @@
 #include "device/DeviceRecord.h"
 #include "device/HID_API.h"
 #include "device/MouseConfigRecord.h"
-#include "device/OutsideMouseDevice.h"
 #include "device/QHid_Threads_Manage.h"
 #include "device/QKeyLableItem.h"
 #include "device/ZR_DLL_MouseThread.h"
@@ -64,15 +64,6 @@ void Release(QSliderAlterMax *slider, uint value)
     slider->setValue(value);
     Q_EMIT slider->sliderReleased(slider->Value());
 }
-
-// The outside device object of a mouse of the kinds 4 and 5: its current DPI is 3200.
-struct FakeOutsideMouse : OutsideMouseDevice
-{
-    void Version(QByteArray &text) override { text = "01.02.03.04"; }
-    void DpiList(QVector<uint32_t> &) override {}
-    uint32_t CurrentDpi() override { return 3200; }
-    void Parameter(int, int &, int &, int &, int &) override {}
-};
 } // namespace
 
 class TstMousePage : public QObject
@@ -536,6 +527,7 @@ private Q_SLOTS:
         kept();
         // a mouse driven through the outside object: the tab marks its stage and stores nothing
         static FakeOutsideMouse object; // outlives the worker whatever fails
+        object.current = 3200;
         auto *worker = new ZR_DLL_MouseThread;
         worker->SetOutsideDevice(&object);
         Api()->Manager()->RemoveWorker(m_node);
