@@ -72,6 +72,9 @@ void QAnimationEffectsLable::AnimateRestore(QWidget *w)
         m_mode = Restore;
         startAnimation();
         DelayMs(300);
+        // On a busy machine the flight may still be short of the window: land it before hiding.
+        if (m_animation->state() != QAbstractAnimation::Stopped)
+            m_animation->setCurrentTime(m_animation->duration());
         hide();
     }
     w->setVisible(true);

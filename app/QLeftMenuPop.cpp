@@ -142,6 +142,9 @@ void QLeftMenuPop::closeMenu()
 {
     Animationgeometry_hide();
     DelayMs(SettleMs);
+    // A busy machine may not have run the slide's last frame yet: end it shut before hiding.
+    if (m_Animation->state() != QAbstractAnimation::Stopped)
+        m_Animation->setCurrentTime(m_Animation->duration());
     hide();
 }
 
