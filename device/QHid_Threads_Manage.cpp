@@ -4,7 +4,6 @@
 #include "app/ProductCatalogue.h"
 #include "device/DeviceRecord.h"
 #include "device/QHid_Work_Interface.h"
-#include "keyboard/KeyConfigChoice.h"
 #include "device/ZR_2_0_KeyboradThread.h"
 #include "device/ZR_2_0_MouseThread.h"
 #include "device/DpiConfigRecord.h"
@@ -257,9 +256,15 @@ void QHid_Threads_Manage::on_ResetMouseCofig()
 
 void QHid_Threads_Manage::on_KeyBoard_Keys_Chenge(QString file, uchar ChangeLev)
 {
+    QueueKeyWrite(file, ChangeLev, false);
+}
+
+void QHid_Threads_Manage::QueueKeyWrite(const QString &file, uchar layer, bool quiet)
+{
     Command c;
     c.code = 6;
-    c.strings << file << QString::number(ChangeLev);
+    c.strings << file << QString::number(layer);
+    c.byteArg = quiet;
     Submit(c);
 }
 
@@ -414,7 +419,7 @@ void QHid_Threads_Manage::Perform(QHid_Work_Interface *worker, const Command &c)
         // Set before the wake check, whose refusal answers this write too.
         worker->m_KeyFile = c.strings.value(0);
         worker->m_ChangedLayer = c.strings.value(1).toInt();
-        worker->m_QuietKeyRefusal = KeyConfigChoice::IsPutBack(worker->m_KeyFile);
+        worker->m_QuietKeyRefusal = c.byteArg != 0;
         if (worker->CheckAwake()) {
             msleep(static_cast<unsigned long>(QHid_Work_Interface::Ms(50)));
             if (main)

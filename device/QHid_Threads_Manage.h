@@ -44,6 +44,8 @@ public:
     int PendingCommands() const;
     // Blocks until no command runs or waits (tests and shutdown); false on time-out.
     bool WaitIdle(int timeoutMs);
+    // A key write; a quiet one's refusal shows no message of its own (another message covers it).
+    void QueueKeyWrite(const QString &file, uchar layer, bool quiet);
 
 Q_SIGNALS:
     void UpdataHidDevice(uint comID, uchar updadaEven);

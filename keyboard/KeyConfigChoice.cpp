@@ -70,11 +70,10 @@ bool KeyConfigChoice::Start(const Setup &setup, const QString &name, QString *re
         return false;
     }
     m_setup = setup;
-    m_sending = InFolder(kSending);
     m_before = InFolder(kBefore);
-    if (!Stage(path, m_sending)) {
+    if (!Stage(path, InFolder(kSending))) {
         WriteLogLine(QStringLiteral("keyboard configuration not chosen: %1 not staged").arg(path));
-        QFile::remove(m_sending);
+        QFile::remove(InFolder(kSending));
         *refusal = CheckedSave::WithCause(GetLangText(388));
         return false;
     }
@@ -101,7 +100,7 @@ bool KeyConfigChoice::Start(const Setup &setup, const QString &name, QString *re
     m_running = true;
     m_text.clear();
     m_wait = std::make_unique<NestedWait::Scope>();
-    Send(m_sending, 0);
+    Send(InFolder(kSending), 0);
     return true;
 }
 
@@ -131,7 +130,7 @@ void KeyConfigChoice::Send(const QString &file, int layer)
 
 void KeyConfigChoice::RemoveCopies()
 {
-    QFile::remove(m_sending);
+    QFile::remove(InFolder(kSending));
     QFile::remove(InFolder(kBefore));
 }
 
@@ -157,7 +156,7 @@ bool KeyConfigChoice::StoreName() const
 
 bool KeyConfigChoice::on_LayerWritten(bool succeeded, const QString &file, int layer)
 {
-    if (m_sending.isEmpty() || (file != m_sending && file != InFolder(kBefore)))
+    if (m_setup.userConfigDir.isEmpty() || (file != InFolder(kSending) && file != InFolder(kBefore)))
         return false;
     m_pending = std::max(0, m_pending - 1);
     if (!m_running || file != m_expectFile || layer != m_expectLayer) {
@@ -188,7 +187,7 @@ void KeyConfigChoice::Answered(bool succeeded)
     if (!succeeded) // the keyboard's refusal has said why
         return RollBack(m_next + 1, QString());
     if (++m_next < m_count)
-        return Send(m_sending, m_next);
+        return Send(InFolder(kSending), m_next);
     // The one commit: the keyboard holds every layer of the choice.
     if (StoreName())
         return End(true, QString());

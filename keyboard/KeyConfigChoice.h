@@ -69,7 +69,7 @@ private:
 
     Setup m_setup;
     QString m_name, m_previous;
-    QString m_sending, m_before; // staged copies: the chosen layers and those before (empty: none)
+    QString m_before; // the staged copy of the layers before (empty: none to put back)
     QString m_expectFile;        // the write whose answer the choice waits for
     int m_expectLayer = -1;
     int m_pending = 0;           // writes sent and not yet answered, the late ones included

@@ -150,7 +150,10 @@ QLStyleKeybordTabWidget::QLStyleKeybordTabWidget(QWidget *parent) : QWidget(pare
                     &QLStyleKeybordTabWidget::on_InputKeyBoradLuckWinChange);
             connect(manager, &QHid_Threads_Manage::mChangeResetKeyvalueRetul, this,
                     &QLStyleKeybordTabWidget::on_KeysWritten);
-            connect(m_choice, &KeyConfigChoice::SendLayer, manager, &QHid_Threads_Manage::on_KeyBoard_Keys_Chenge);
+            // A put-back's refusal is said by the choice's own message.
+            connect(m_choice, &KeyConfigChoice::SendLayer, manager, [manager](const QString &file, uchar layer) {
+                manager->QueueKeyWrite(file, layer, KeyConfigChoice::IsPutBack(file));
+            });
         }
     }
     if (MainWidget *main = MainWidget::instance())
