@@ -17,6 +17,9 @@ MessageAnswerer::MessageAnswerer(bool yes, std::function<void()> before, int int
 
 void MessageAnswerer::Tick()
 {
+    // Answering runs events (the strip's wipe), in which another strip may open: a timer is
+    // never fired again inside its own slot, but a restarted one is, so that strip is answered too.
+    m_timer.start();
     for (QWidget *top : QApplication::topLevelWidgets()) {
         auto *dlg = qobject_cast<QDottomMessgDlg *>(top);
         if (!dlg || !dlg->isVisible() || m_seen.contains(dlg))
