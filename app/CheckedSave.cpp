@@ -4,8 +4,10 @@
 #include "app/QXM_Process.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
@@ -117,11 +119,29 @@ bool CheckedSave::CopyFile(const QString &from, const QString &to, int *error)
     return WriteFile(to, source.readAll(), error);
 }
 
+namespace {
+// QSettings can give up before our write is reached (its lock or temporary file cannot be made)
+// and then says only "access error". Ask the folder itself what it refuses, so that a full disk
+// is named as the cause rather than a permission.
+int FolderRefusal(const QString &path)
+{
+    QTemporaryFile probe(QFileInfo(path).absolutePath() + QStringLiteral("/.probe-XXXXXX"));
+    errno = 0;
+    if (!probe.open())
+        return ErrnoOr(EACCES);
+    int error = 0;
+    CheckedSave::WriteAll(probe, QByteArray(512, '\0'), &error);
+    return error ? error : EACCES;
+}
+} // namespace
+
 bool CheckedSave::SyncSettings(QSettings &settings, int *error)
 {
     SetLastError(0);
     settings.sync();
-    int failure = settings.status() == QSettings::NoError ? 0 : (LastError() ? LastError() : EACCES);
+    int failure = 0;
+    if (settings.status() != QSettings::NoError)
+        failure = LastError() ? LastError() : FolderRefusal(settings.fileName());
     if (failure) {
         WriteLogLine(QStringLiteral("settings not saved: %1 (%2)")
                          .arg(settings.fileName(), QString::fromLocal8Bit(std::strerror(failure))));

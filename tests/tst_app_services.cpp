@@ -443,6 +443,16 @@ private Q_SLOTS:
         CheckedSave::SetFaultForTest(nullptr);
         QVERIFY(CheckedSave::FailureText(CheckedSave::Macro).contains(GetLangText(1007)));
         QCOMPARE(dir.readFile("YProduct.xml"), xmlBefore);
+
+        // QSettings gives up before our write when its lock file cannot be written: the cause
+        // named is the one the folder gives, not a permission.
+        {
+            FileSizeLimit none(0);
+            std::unique_ptr<QSettings> refused(OpenSysBuildIni());
+            refused->setValue("Systime/UpdataTime", QStringLiteral("x"));
+            QVERIFY(!CheckedSave::SyncSettings(*refused));
+        }
+        QCOMPARE(CheckedSave::LastError(), EFBIG);
     }
 
     void iniOpeners()
