@@ -2,6 +2,7 @@
 #include <QString>
 #include <QThread>
 #include <QVariantMap>
+#include <atomic>
 
 typedef struct hid_device_ hid_device;
 class CmdDispatch;
@@ -17,6 +18,9 @@ public:
 
     CmdDispatch *dispatcher() const { return m_dispatcher; }
     hid_device *device() const { return m_device; }
+    // The run ended because the device it writes to is not connected: it left during the run,
+    // or no device of its ids was there when the run looked for it. Read once failed() came.
+    bool DeviceAbsent() const { return m_deviceAbsent; }
 
 public Q_SLOTS:
     void run() override {}
@@ -34,6 +38,10 @@ Q_SIGNALS:
     void message(QString msg);
 
 protected:
+    // Whether any interface of these ids is enumerated now (the engines open by ids).
+    static bool AnyInterface(int vendorId, int productId);
+
     CmdDispatch *m_dispatcher = nullptr;
     hid_device *m_device = nullptr;
+    std::atomic<bool> m_deviceAbsent{false};
 };

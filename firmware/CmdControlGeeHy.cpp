@@ -188,6 +188,8 @@ bool CmdControlGeeHy::DeviceGone()
     for (hid_device_info *i = list; i; i = i->next)
         present = present || (i->path && m_devicePath == i->path);
     hid_free_enumeration(list);
+    if (!present)
+        m_deviceAbsent = true;
     return !present;
 }
 
@@ -217,6 +219,8 @@ void CmdControlGeeHy::run()
 {
     m_ended = false;
     if (!m_dispatcher) {
+        // Neither the mouse nor its bootloader is listed: it went before its update began.
+        m_deviceAbsent = !AnyInterface(HexId(m_vid), HexId(m_pid)) && !AnyInterface(HexId(BootVid()), HexId(BootPid()));
         Fail("can't find device");
         return;
     }

@@ -203,6 +203,11 @@ bool CmdControlPixArt::OpenFromIdList(bool wireless)
             return true;
         }
     }
+    // Not opened: absent only when no interface of those ids is there at all.
+    bool listed = false;
+    for (const auto &p : pairs)
+        listed = listed || AnyInterface(HexTextToInt(p.first), HexTextToInt(p.second));
+    m_deviceAbsent = !listed;
     return false;
 }
 
@@ -239,6 +244,8 @@ bool CmdControlPixArt::DeviceGone()
             present = true;
     hid_free_enumeration(list);
     m_gone = !present;
+    if (m_gone)
+        m_deviceAbsent = true;
     return m_gone;
 }
 

@@ -154,10 +154,11 @@ void Q_YX_FW_Updata::run()
         if (ClaimEnd(runId, "finished"))
             on_finished();
     });
-    connect(engine, &CmdControl::failed, this, [this, runId](const QString &msg) {
-        if (ClaimEnd(runId, "failed"))
+    connect(engine, &CmdControl::failed, this, [this, runId, engine](const QString &msg) {
+        if (ClaimEnd(runId, "failed")) {
+            m_deviceAbsent = engine->DeviceAbsent(); // still this run's engine: it goes in on_failed
             on_failed(msg);
-        else
+        } else
             WriteLogLine(msg);
     });
     connect(engine, &CmdControl::message, this, &Q_YX_FW_Updata::on_message);
@@ -203,8 +204,11 @@ void Q_YX_FW_Updata::on_failed(QString msg)
     WriteLogLine(msg);
     const bool more = m_more;
     m_more = false; // cleared before the next task may set it again
+    // An update cut because its device went says so: it can be run again once the device is back.
+    const QString text = m_deviceAbsent ? GetLangText(411) + QLatin1Char('\n') + GetLangText(1086) : GetLangText(411);
+    m_deviceAbsent = false;
     DetachEngine();
-    emit Dispmessg(GetLangText(411));
+    emit Dispmessg(text);
     emit UpdaterDone();
     if (more)
         emit hidedlg();

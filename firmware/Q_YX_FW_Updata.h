@@ -92,5 +92,7 @@ private:
     // The run whose end step is still owed; 0 when idle.
     quint64 m_runId = 0;
     quint64 m_lastRunId = 0;
+    // The failing engine found its device not connected (set just before on_failed).
+    bool m_deviceAbsent = false;
     QImage m_picture;
 };

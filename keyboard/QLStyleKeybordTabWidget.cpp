@@ -811,7 +811,9 @@ void QLStyleKeybordTabWidget::on_ButResetConfing_clicked()
         return;
     const quint64 fill = m_fill;
     const QPointer<QLStyleKeybordTabWidget> self(this);
-    if (main->ShowMessage(kGreyBar, GetLangText(357), false) != 1 || !self || Stale(fill))
+    // Yes empties the keys of the configuration in use: the question names it.
+    const QString question = m_configName.isEmpty() ? GetLangText(357) : GetLangText(1085).arg(m_configName);
+    if (main->ShowMessage(kGreyBar, question, false) != 1 || !self || Stale(fill))
         return;
     if (!AudioMonitor::instance())
         WriteLogLine(QStringLiteral(" 1305 NULL== GETAUDIOMONITORFACE "));

@@ -11,6 +11,7 @@
 #include "keyboard/QConfigList.h"
 #include "keyboard/QConfigListItemBase.h"
 #include "keyboard/QLeftMuenTabWidget.h"
+#include "keyboard/QUserConfig_Item.h"
 #include "macros/QConfigDirs.h"
 #include "macros/QGenderConfigInput.h"
 #include "macros/QJsonConfing.h"
@@ -273,6 +274,19 @@ void TestConfigList::foldingAndFileRows()
     QCOMPARE(ok.shown(), GetLangText(760)); // the one in use says why it stays
     QVERIFY(QFile::exists(m_dir->filePath("Products/QM8/UserConfig/Base.xml")));
     QVERIFY(!QFile::exists(m_dir->filePath("Products/QM8/UserConfig/Work.xml")));
+    // a name wider than its row ends in an ellipsis with the whole name as tip; renamed short or
+    // widened, it shows whole and has no tip
+    QUserConfig_Item longRow;
+    longRow.SetItemInfo("Tournament Finals Config Night", "", "0x00");
+    longRow.resize(200, 35);
+    longRow.show();
+    QVERIFY2(longRow.ShownText().endsWith(QChar(0x2026)), qPrintable(longRow.ShownText()));
+    QCOMPARE(longRow.toolTip(), QStringLiteral("Tournament Finals Config Night"));
+    longRow.SetItemInfo("Night", "", "0x00");
+    QVERIFY(longRow.toolTip().isEmpty() && longRow.ShownText() == "Night");
+    longRow.SetItemInfo("Tournament Finals Config Night", "", "0x00");
+    longRow.resize(900, 35);
+    QVERIFY(longRow.toolTip().isEmpty() && longRow.ShownText() == "Tournament Finals Config Night");
 
     // a new-configuration row outside the mouse page asks for no name: its file would hold
     // the mouse page's buttons

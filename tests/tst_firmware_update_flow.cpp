@@ -343,6 +343,7 @@ void TstFirmwareUpdateFlow::nothingUnconfirmedOrIncompleteIsWritten()
         QTRY_COMPARE_WITH_TIMEOUT(closer.closed, 1, 60000);
         const int id = geehyWritten ? 410 : 411; // the Geehy update runs last
         QVERIFY2(closer.text.startsWith(GetLangText(id)), qPrintable(closer.text));
+        QCOMPARE(closer.text.contains(GetLangText(1086)), knob == 1); // only the unplug is named so
     }
     int asked = 0;
     for (const QString &r : m_server->requests())

@@ -609,6 +609,7 @@ void TestKeyboardPage::restoreAndDrop()
     {
         MessageAnswerer yes(true);
         m_page->ButResetConfing->click();
+        QVERIFY2(yes.shown().contains(GetLangText(1085).arg(QStringLiteral("Base"))), qPrintable(yes.shown())); // names what it empties
     }
     QCOMPARE(m_main->TabWidget()->currentIndex(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(m_dev->FactoryResets(), resets + 1, 5000);
