@@ -178,6 +178,14 @@ void TestLightingPage::fullEditChoice()
                     QCOMPARE(now.at(i), kept.at(i));
             QCOMPARE(int(BlockAt(17)), model == 97 ? 1 : 0);
             QCOMPARE(int(BlockAt(18)), model - 80);
+            // the colour field shows the model's own colour (self-define: the paint colour)
+            const QMultifunKeyBoard *board = m_page->KeyBoard();
+            const int at = HID_API::instance()->CurrentDevice()->keyboardStore->KeyMap().value(model).B;
+            const QByteArray base = m_dev->BaseMap();
+            const QColor want = model == 97 ? QColor(board->LightR, board->LightG, board->LightB)
+                                            : QColor(uchar(base[at]), uchar(base[at + 1]), uchar(base[at + 2]));
+            if (ui->ColourWidget_Back->IsGradientRampEnabled())
+                QCOMPARE(ui->ColourWidget_Back->HexText(), want.name().toUpper());
         }
     }
     // model 82: brightness at 22, speed digit and colour mode at 23, colour at 11 of the base map
@@ -386,9 +394,11 @@ void TestLightingPage::previewFollowsDevice()
     Q_EMIT colour->ChickColorChange(7, 8, 9);
     QCOMPARE(QList<int>({board->LightR, board->LightG, board->LightB}), QList<int>({7, 8, 9}));
     QCOMPARE(requests.count(), 0);
-    // switched off: model 98
+    // switched off: model 98; on again, the field still shows the paint colour
     Q_EMIT m_page->ButDIpsAc->statusChanged(false);
     QCOMPARE(previews.last().at(0).toInt(), 98);
+    Q_EMIT m_page->ButDIpsAc->statusChanged(true);
+    QCOMPARE(colour->HexText(), QStringLiteral("#070809"));
 }
 
 // A user's walk with the display switched on: every choice the keyboard takes is previewed;
