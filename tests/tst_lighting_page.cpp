@@ -179,13 +179,11 @@ void TestLightingPage::fullEditChoice()
             QCOMPARE(int(BlockAt(17)), model == 97 ? 1 : 0);
             QCOMPARE(int(BlockAt(18)), model - 80);
             // the colour field shows the model's own colour (self-define: the paint colour)
-            const QMultifunKeyBoard *board = m_page->KeyBoard();
-            const int at = HID_API::instance()->CurrentDevice()->keyboardStore->KeyMap().value(model).B;
-            const QByteArray base = m_dev->BaseMap();
-            const QColor want = model == 97 ? QColor(board->LightR, board->LightG, board->LightB)
-                                            : QColor(uchar(base[at]), uchar(base[at + 1]), uchar(base[at + 2]));
+            const QMultifunKeyBoard *b = m_page->KeyBoard();
+            const QByteArray own = m_dev->BaseMap().mid(HID_API::instance()->CurrentDevice()->keyboardStore->KeyMap().value(model).B, 3);
             if (ui->ColourWidget_Back->IsGradientRampEnabled())
-                QCOMPARE(ui->ColourWidget_Back->HexText(), want.name().toUpper());
+                QCOMPARE(ui->ColourWidget_Back->HexText(), model == 97 ? QColor(b->LightR, b->LightG, b->LightB).name().toUpper()
+                                                                       : QLatin1Char('#') + QString::fromLatin1(own.toHex().toUpper()));
         }
     }
     // model 82: brightness at 22, speed digit and colour mode at 23, colour at 11 of the base map
