@@ -311,6 +311,11 @@ void QLightConfigWIdget::LoadModelUiValues()
     uint8_t speed = 0, luminance = 0, multi = 0, r = 0, g = 0, b = 0;
     if (model < 0 || !store || !store->KeyInfo(static_cast<uint8_t>(model), &speed, &luminance, &multi, &r, &g, &b))
         return;
+    // Self-define has no colour of its own in the keyboard's map: the colour in use is the one
+    // the on-screen keyboard paints with.
+    const QMultifunKeyBoard *board = model == 97 ? QMultifunKeyBoard::instance() : nullptr;
+    if (board)
+        r = board->LightR, g = board->LightG, b = board->LightB;
     if (ui->ColourWidget_Back->IsGradientRampEnabled())
         ui->ColourWidget_Back->SetColour(r, g, b);
     if (ui->ColourWidget_Back->IsMColorButtonEnabled())
@@ -496,14 +501,14 @@ void QLightConfigWIdget::ApplyModelChange(bool fromDevice)
 {
     const int model = CurrentModel();
     const bool refused = fromDevice && !DeviceWriteOk();
-    if (!m_PreviewFlag || model < 0) {
-        LoadModelUiValues();
-        HideBusy();
-        if (model >= 0)
-            ApplyEditFlags(EditTextOf(model));
-    } else {
+    // The controls take the new model's edit state before its values: loading under the state
+    // the model before left would skip or keep values (its colour shown for the next one).
+    if (model >= 0)
         ApplyEditFlags(EditTextOf(model));
-        LoadModelUiValues();
+    LoadModelUiValues();
+    if (!m_PreviewFlag || model < 0) {
+        HideBusy();
+    } else {
         if (!refused) {
             Q_EMIT ReSetStandardDiy(false);
             if (model == 97)

@@ -38,6 +38,7 @@ using Wire = emu::Model;
 
 namespace {
 constexpr int kWaitMs = 10000;
+constexpr int kToneFrames = 24; // the frames of a settled tone that the checks read (about 0.8 s)
 constexpr int kSleepPos = 10; // "delayed" of the sample layout
 } // namespace
 
@@ -71,7 +72,7 @@ private:
     // The sleep byte of the keyboard's stored block; a value given is put there first.
     static int Sleep(int set = -1);
     QVector<emu::AudioFrame> FramesFor(int ms);
-    // The frames of a 1000 Hz tone once it has settled (a busy machine starts the player late).
+    // The lit frames of a 1000 Hz tone once it has settled (a busy machine starts the player late).
     QVector<emu::AudioFrame> FramesOfTone(double amplitude);
 
     std::unique_ptr<TestProgramDir> m_dir;
@@ -285,19 +286,25 @@ QVector<emu::AudioFrame> TestAudioTab::FramesOfTone(double amplitude)
                             amplitude))
         return {};
     const auto lit = [this] {
+        QVector<emu::AudioFrame> frames;
         for (const emu::AudioFrame &f : m_dev->AudioFrames())
             if (f.colours.count('\0') != f.colours.size())
-                return true;
-        return false;
+                frames.append(f);
+        return frames;
     };
     QElapsedTimer wait;
     wait.start();
-    while (!lit() && wait.elapsed() < kWaitMs)
+    while (lit().isEmpty() && wait.elapsed() < kWaitMs)
         QTest::qWait(20);
     QTest::qWait(300);
-    const QVector<emu::AudioFrame> f = FramesFor(800);
+    // Counted, not timed: a busy machine delivers the frames late, and may start the player
+    // only after the last tone's tail has gone (silent frames until then).
+    m_dev->ClearAudioFrames();
+    wait.restart();
+    while (lit().size() < kToneFrames && wait.elapsed() < kWaitMs)
+        QTest::qWait(20);
     m_server->stopTone();
-    return f;
+    return lit();
 }
 
 // Light_Field_Change with (200, 100, 50): silence sends nothing; a quiet and a loud tone show in
@@ -329,7 +336,7 @@ void TestAudioTab::toneFrames()
     const double amplitudes[2] = {0.1, 0.4};
     for (int loud = 0; loud < 2; ++loud) {
         const QVector<emu::AudioFrame> f = FramesOfTone(amplitudes[loud]);
-        QVERIFY(f.size() > 3);
+        QVERIFY(f.size() >= kToneFrames);
         // A sine of amplitude a over whole cycles: max a*n/2, mean about a (the peak and its mirror).
         const double level = amplitudes[loud] * frames / 2 - amplitudes[loud];
         const int expected = int(std::lround(level * 0.1));

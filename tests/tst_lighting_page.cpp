@@ -178,6 +178,12 @@ void TestLightingPage::fullEditChoice()
                     QCOMPARE(now.at(i), kept.at(i));
             QCOMPARE(int(BlockAt(17)), model == 97 ? 1 : 0);
             QCOMPARE(int(BlockAt(18)), model - 80);
+            // the colour field shows the model's own colour (self-define: the paint colour)
+            const QMultifunKeyBoard *b = m_page->KeyBoard();
+            const QByteArray own = m_dev->BaseMap().mid(HID_API::instance()->CurrentDevice()->keyboardStore->KeyMap().value(model).B, 3);
+            if (ui->ColourWidget_Back->IsGradientRampEnabled())
+                QCOMPARE(ui->ColourWidget_Back->HexText(), model == 97 ? QColor(b->LightR, b->LightG, b->LightB).name().toUpper()
+                                                                       : QLatin1Char('#') + QString::fromLatin1(own.toHex().toUpper()));
         }
     }
     // model 82: brightness at 22, speed digit and colour mode at 23, colour at 11 of the base map
@@ -386,9 +392,11 @@ void TestLightingPage::previewFollowsDevice()
     Q_EMIT colour->ChickColorChange(7, 8, 9);
     QCOMPARE(QList<int>({board->LightR, board->LightG, board->LightB}), QList<int>({7, 8, 9}));
     QCOMPARE(requests.count(), 0);
-    // switched off: model 98
+    // switched off: model 98; on again, the field still shows the paint colour
     Q_EMIT m_page->ButDIpsAc->statusChanged(false);
     QCOMPARE(previews.last().at(0).toInt(), 98);
+    Q_EMIT m_page->ButDIpsAc->statusChanged(true);
+    QCOMPARE(colour->HexText(), QStringLiteral("#070809"));
 }
 
 // A user's walk with the display switched on: every choice the keyboard takes is previewed;
