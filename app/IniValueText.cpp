@@ -212,7 +212,7 @@ void AppendItem(const QVariant &value, QByteArray &out)
         return;
     case QMetaType::QByteArray: {
         const QByteArray data = value.toByteArray();
-        AppendText(QLatin1String("@ByteArray(") + QString::fromLatin1(data.constData(), data.size()) + QLatin1Char(')'), true, out);
+        AppendText(QLatin1String("@ByteArray(") + QLatin1String(data.constData(), data.size()) + QLatin1Char(')'), true, out);
         return;
     }
     case QMetaType::QRect: {
@@ -234,10 +234,7 @@ void AppendItem(const QVariant &value, QByteArray &out)
         return;
     }
     const QString text = value.toString();
-    if (text.contains(QChar(0)))
-        AppendText(QLatin1String("@String(") + text + QLatin1Char(')'), false, out);
-    else
-        AppendText(text.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + text : text, false, out);
+    AppendText(text.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + text : text, false, out);
 }
 } // namespace
 
