@@ -415,7 +415,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, key);
         QFETCH(QVariant, value);
-        TestProgramDir dir;
+        QTemporaryDir dir;
+        const auto read = [&dir](const char *name) {
+            QFile file(dir.filePath(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
         {
             QSettings qt(dir.filePath("qt.ini"), QSettings::IniFormat);
             qt.setIniCodec("UTF-8");
@@ -423,11 +427,11 @@ private Q_SLOTS:
             qt.setValue("zz/other", 5);
         }
         // A copy: QSettings would give back the values it holds for the file it wrote.
-        QVERIFY(dir.writeFile("qtcopy.ini", dir.readFile("qt.ini")));
+        QVERIFY(QFile::copy(dir.filePath("qt.ini"), dir.filePath("qtcopy.ini")));
         QSettings qtRead(dir.filePath("qtcopy.ini"), QSettings::IniFormat);
         qtRead.setIniCodec("UTF-8");
         QSettings::SettingsMap ours;
-        IniCodec::Parse(dir.readFile("qt.ini"), ours);
+        IniCodec::Parse(read("qt.ini"), ours);
         if (!value.toString().startsWith("@Variant")) // what QSettings writes as it: never read
             QCOMPARE(ours.value(key), qtRead.value(key));
         QCOMPARE(ours.value("zz/other").toString(), QString("5"));
@@ -438,13 +442,15 @@ private Q_SLOTS:
         const QVariant back = type == QMetaType::QStringList && list.size() < 2 ? list.value(0, QString()).isNull() ? QVariant() : list.first()
             : type == QMetaType::QStringList || type == QMetaType::QByteArray ? value : QVariant(value.toString());
         ours = {{key, value}};
-        QVERIFY(dir.writeFile("ours.ini", IniCodec::Serialize(ours)));
+        QFile file(dir.filePath("ours.ini"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(IniCodec::Serialize(ours)) > 0);
+        file.close();
         QSettings qtBack(dir.filePath("ours.ini"), QSettings::IniFormat);
         qtBack.setIniCodec("UTF-8");
         QCOMPARE(qtBack.allKeys(), QStringList{key});
         QCOMPARE(qtBack.value(key), back);
         QCOMPARE(qtBack.value(key).userType(), back.userType());
-        IniCodec::Parse(dir.readFile("ours.ini"), ours);
+        IniCodec::Parse(read("ours.ini"), ours);
         QCOMPARE(ours.value(key), back);
         QCOMPARE(ours.value(key).userType(), back.userType());
     }
@@ -453,6 +459,10 @@ private Q_SLOTS:
     void iniFilesOfTheProgramFolder()
     {
         TestProgramDir dir;
+        // and bytes QSettings never writes: raw \f and \v, byte order marks, broken UTF-8, lines
+        // continued and quoted across lines, a section without ']', keys escaped and not
+        QVERIFY(dir.writeFile("raw.ini", "\fk=\fx\v\n\vj = \v\n[S\nb=\xef\xbb\xbfx, \\n\xef\xbb\xbf\xef\xbb\xbfy\n"
+                                         "c=a\\\r\n  b\\\rc ; d\nq=\"a;\nb\" x , \xc3\n[%general]\n\xc3\xa9%U4e2d%4g\\k=@ByteArray(\\777)\n"));
         QDirIterator it(dir.path(), {"*.ini"}, QDir::Files, QDirIterator::Subdirectories);
         int files = 0;
         for (; it.hasNext(); ++files) {
