@@ -432,15 +432,14 @@ private Q_SLOTS:
         qtRead.setIniCodec("UTF-8");
         QSettings::SettingsMap ours;
         IniCodec::Parse(read("qt.ini"), ours);
-        if (!value.toString().startsWith("@Variant")) // what QSettings writes as it: never read
-            QCOMPARE(ours.value(key), qtRead.value(key));
+        QCOMPARE(ours.value(key), qtRead.value(key));
         QCOMPARE(ours.value("zz/other").toString(), QString("5"));
 
         // Lists of 0 and 1 item and numbers come back as QSettings gives them back.
         const QStringList list = value.toStringList();
-        const int type = value.userType();
-        const QVariant back = type == QMetaType::QStringList && list.size() < 2 ? list.value(0, QString()).isNull() ? QVariant() : list.first()
-            : type == QMetaType::QStringList || type == QMetaType::QByteArray ? value : QVariant(value.toString());
+        QVariant back = value.userType() == QMetaType::QByteArray ? value : QVariant(value.toString());
+        if (value.userType() == QMetaType::QStringList)
+            back = list.size() > 1 ? value : list.isEmpty() ? QVariant() : QVariant(list.first());
         ours = {{key, value}};
         QFile file(dir.filePath("ours.ini"));
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(IniCodec::Serialize(ours)) > 0);
@@ -484,6 +483,9 @@ private Q_SLOTS:
         const QList<QByteArray> seeds{"k=@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n", "k=@DateTime(\\0\\0\\0\\x10\\xff)\n",
             "a=\\x123456789\\7777777777777\n", "[never closed\n", "k=\"open\\\n", "[S]\nk=\xef\xbb\xbf@ByteArray(\\x100)\n",
             "k=@Rect(1 2 3 4), @Size(1), %U12\n", "k\\=%UD800\"=\\\r\n"};
+        QSettings::SettingsMap map;
+        IniCodec::Parse("a=1\n" + seeds.first() + seeds.at(1) + "[S]\nb=2", map);
+        QCOMPARE(map.keys(), (QStringList{"S/b", "a"})); // serialized values are left out, not read
         QRandomGenerator random(62);
         for (int round = 0; round < 10000; ++round) {
             QByteArray data = seeds.at(round % seeds.size());
@@ -494,7 +496,7 @@ private Q_SLOTS:
                 else
                     data.insert(at, char(random.bounded(256)));
             }
-            QSettings::SettingsMap map;
+            map.clear();
             IniCodec::Parse("[S]\nbefore=1\n" + data, map);
             QCOMPARE(map.value("S/before").toString(), QString("1"));
         }
