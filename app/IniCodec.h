@@ -5,7 +5,8 @@
 // The INI format of QSettings (its syntax, escapes and value types, UTF-8 text), read and written
 // by the program itself, so that the write is the checked one: a settings file that cannot be
 // written whole keeps what it held. Files stay readable by QSettings::IniFormat and the other way
-// round.
+// round; unlike QSettings it keeps characters beyond U+FFFF, and it leaves out the serialized
+// values ("@Variant(...)", "@DateTime(...)") the program never stores.
 class IniCodec
 {
 public:

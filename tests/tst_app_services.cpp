@@ -14,6 +14,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestProgramDir.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSettings>
@@ -373,42 +374,132 @@ private Q_SLOTS:
         QVERIFY(OpenXmlDocument(folder + "/broken.bin").documentElement().tagName().isEmpty());
     }
 
-    // The program's INI files are read and written by its own codec: QSettings' INI format must
-    // read what it writes, and the other way round.
+    // The program's INI files are read and written by its own codec: it reads what QSettings' INI
+    // format writes as QSettings reads it, and both read what it writes as it was.
     void iniFormatRoundTrip_data()
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariant>("value");
-        QTest::newRow("plain") << "Systime/Version" << QVariant(QStringLiteral("1.0.3"));
+        for (ushort c = 0; c < 0x80; c = c == 0x1f ? 0x7f : c + 1)
+            QTest::addRow("control %x", c) << "S/k" << QVariant(QStringList{QChar(c), "a" + QString(QChar(c)) + "b", QChar(c) + QString("1aF")});
+        QTest::newRow("quotes ,;=%") << "S/k" << QVariant(QStringList{"a\"b", "\"", "a,b", ",", "a;b", ";x", "a=b", "%41%", "x\\n"});
+        for (const char *at : {"@ByteArray(abc)", "@Invalid()", "@@", "@", "@String(x)", "@Variant(x)"}) {
+            QTest::addRow("%s", at) << "S/k" << QVariant(QString(at));
+            QTest::addRow("%s in a list", at) << "S/k" << QVariant(QStringList{at, "b"});
+        }
+        QTest::newRow("blanks at the ends") << "S/k" << QVariant(QStringList{" a", "a ", "\ta", "a\t", " ", "\t \t"});
+        QTest::newRow("blanks alone") << "S/k" << QVariant(QString(" x\t"));
+        QTest::newRow("empty") << "S/k" << QVariant(QString(""));
+        QTest::newRow("empty items") << "S/k" << QVariant(QStringList{"", ""});
+        QTest::newRow("list of 0") << "General/x" << QVariant(QStringList());
+        QTest::newRow("list of 1") << "S/k" << QVariant(QStringList{"ff"});
         QTest::newRow("hex list") << "ChangeLight/Color" << QVariant(QStringList{"ff", "00", "7f"});
-        QTest::newRow("han, quotes, ;=") << QStringLiteral("组/键 名") << QVariant(QStringLiteral(" \"引号\"; a=b \\ "));
-        QTest::newRow("general, @, controls") << "top" << QVariant(QStringLiteral("@at\t\n\x01" "1"));
-        QTest::newRow("number and bool") << "a/b/c" << QVariant(QStringList{"12", "true", ""});
-        QTest::newRow("empty list") << "General/x" << QVariant(QStringList());
-        QTest::newRow("bytes") << "k" << QVariant(QByteArray("\x00\xff,", 3));
+        QTest::newRow("han") << QStringLiteral("组/键 名") << QVariant(QStringLiteral(" \"引号\"; a=b \\ é"));
+        QTest::newRow("beyond the BMP") << QStringLiteral("😀/k") << QVariant(QStringLiteral("a😀z"));
+        QTest::newRow("U+FEFF first") << "S/k" << QVariant(QStringLiteral("\uFEFF@ByteArray(abc)"));
+        QTest::newRow("U+FEFF in items") << "S/k" << QVariant(QStringList{QStringLiteral("\uFEFFx"), QStringLiteral("a\n\uFEFFb"), QStringLiteral("\uFEFF")});
+        QTest::newRow("lone surrogates") << "S/k" << QVariant(QStringList{QString("a") + QChar(0xd800) + "b", QChar(0xdc00)});
+        QTest::newRow("int") << "a/b/c" << QVariant(-42);
+        QTest::newRow("bool") << "top" << QVariant(true);
+        QTest::newRow("double") << "S/k" << QVariant(0.1);
+        QByteArray bytes;
+        for (int i = 0; i < 256; ++i)
+            bytes += char(i);
+        QTest::newRow("all bytes") << "S/k" << QVariant(bytes);
+        QTest::newRow("no bytes") << "S/k" << QVariant(QByteArray(""));
+        for (const char *key : {"a b/c d", "%/%", "x;=[]\"#/k\\", "General/x", "general/x", "%General/x"})
+            QTest::addRow("key %s", key) << key << QVariant(QString("v"));
     }
 
     void iniFormatRoundTrip()
     {
         QFETCH(QString, key);
         QFETCH(QVariant, value);
-        TestProgramDir dir;
+        QTemporaryDir dir;
+        const auto read = [&dir](const char *name) {
+            QFile file(dir.filePath(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
         {
             QSettings qt(dir.filePath("qt.ini"), QSettings::IniFormat);
             qt.setIniCodec("UTF-8");
             qt.setValue(key, value);
             qt.setValue("zz/other", 5);
         }
-        // An empty list is stored as "no value", by QSettings as by the codec.
-        const QVariant read = value.userType() == QMetaType::QStringList && value.toStringList().isEmpty() ? QVariant() : value;
+        // A copy: QSettings would give back the values it holds for the file it wrote.
+        QVERIFY(QFile::copy(dir.filePath("qt.ini"), dir.filePath("qtcopy.ini")));
+        QSettings qtRead(dir.filePath("qtcopy.ini"), QSettings::IniFormat);
+        qtRead.setIniCodec("UTF-8");
         QSettings::SettingsMap ours;
-        IniCodec::Parse(dir.readFile("qt.ini"), ours);
-        QCOMPARE(ours.value(key), read);
-        QCOMPARE(ours.value("zz/other").toInt(), 5);
-        QVERIFY(dir.writeFile("ours.ini", IniCodec::Serialize(ours)));
-        QSettings back(dir.filePath("ours.ini"), QSettings::IniFormat);
-        back.setIniCodec("UTF-8");
-        QCOMPARE(back.value(key), read);
+        IniCodec::Parse(read("qt.ini"), ours);
+        QCOMPARE(ours.value(key), qtRead.value(key));
+        QCOMPARE(ours.value("zz/other").toString(), QString("5"));
+
+        // Lists of 0 and 1 item and numbers come back as QSettings gives them back.
+        const QStringList list = value.toStringList();
+        QVariant back = value.userType() == QMetaType::QByteArray ? value : QVariant(value.toString());
+        if (value.userType() == QMetaType::QStringList)
+            back = list.size() > 1 ? value : list.isEmpty() ? QVariant() : QVariant(list.first());
+        ours = {{key, value}};
+        QFile file(dir.filePath("ours.ini"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(IniCodec::Serialize(ours)) > 0);
+        file.close();
+        QSettings qtBack(dir.filePath("ours.ini"), QSettings::IniFormat);
+        qtBack.setIniCodec("UTF-8");
+        QCOMPARE(qtBack.allKeys(), QStringList{key});
+        QCOMPARE(qtBack.value(key), back);
+        QCOMPARE(qtBack.value(key).userType(), back.userType());
+        IniCodec::Parse(read("ours.ini"), ours);
+        QCOMPARE(ours.value(key), back);
+        QCOMPARE(ours.value(key).userType(), back.userType());
+    }
+
+    // Every INI file the program ships reads the same through the codec as through QSettings.
+    void iniFilesOfTheProgramFolder()
+    {
+        TestProgramDir dir;
+        // and bytes QSettings never writes: raw \f and \v, byte order marks, broken UTF-8, lines
+        // continued and quoted across lines, a section without ']', keys escaped and not
+        QVERIFY(dir.writeFile("raw.ini", "\fk=\fx\v\n\vj = \v\n[S\nb=\xef\xbb\xbfx, \\n\xef\xbb\xbf\xef\xbb\xbfy\n"
+                                         "c=a\\\r\n  b\\\rc ; d\nq=\"a;\nb\" x , \xc3\n[%general]\n\xc3\xa9%U4e2d%4g\\k=@ByteArray(\\777)\n"));
+        QDirIterator it(dir.path(), {"*.ini"}, QDir::Files, QDirIterator::Subdirectories);
+        int files = 0;
+        for (; it.hasNext(); ++files) {
+            const QString path = it.next();
+            QSettings qt(path, QSettings::IniFormat);
+            qt.setIniCodec("UTF-8");
+            QSettings ours(path, IniCodec::Format());
+            QCOMPARE(ours.allKeys(), qt.allKeys());
+            for (const QString &key : ours.allKeys())
+                QCOMPARE(ours.value(key), qt.value(key));
+        }
+        QVERIFY(files >= 10);
+    }
+
+    // No bytes make the reader crash, trip a sanitizer or lose the keys it can read: random and
+    // mutated files around lines that once did.
+    void iniReadsAnyBytes()
+    {
+        const QList<QByteArray> seeds{"k=@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n", "k=@DateTime(\\0\\0\\0\\x10\\xff)\n",
+            "a=\\x123456789\\7777777777777\n", "[never closed\n", "k=\"open\\\n", "[S]\nk=\xef\xbb\xbf@ByteArray(\\x100)\n",
+            "k=@Rect(1 2 3 4), @Size(1), %U12\n", "k\\=%UD800\"=\\\r\n"};
+        QSettings::SettingsMap map;
+        IniCodec::Parse("a=1\n" + seeds.first() + seeds.at(1) + "[S]\nb=2", map);
+        QCOMPARE(map.keys(), (QStringList{"S/b", "a"})); // serialized values are left out, not read
+        QRandomGenerator random(62);
+        for (int round = 0; round < 10000; ++round) {
+            QByteArray data = seeds.at(round % seeds.size());
+            for (int edits = random.bounded(8); edits > 0; --edits) {
+                const int at = random.bounded(data.size() + 1);
+                if (random.bounded(3) == 0)
+                    data.insert(at, seeds.at(random.bounded(seeds.size())).mid(random.bounded(8), random.bounded(12)));
+                else
+                    data.insert(at, char(random.bounded(256)));
+            }
+            map.clear();
+            IniCodec::Parse("[S]\nbefore=1\n" + data, map);
+            QCOMPARE(map.value("S/before").toString(), QString("1"));
+        }
     }
 
     // A file that cannot be written whole keeps what it held, and the caller learns it: here the
