@@ -555,6 +555,8 @@ void QQuorixStyDpiPage::ClearPage()
     EndRename();
     ConfigList->clear();
     AddStageRow({});
+    m_rangeMax = kMaxDpi; // the next product's rows start from no product's limits
+    m_rangeMin = kMinDpi;
     Mose_RorCob->setItems({});
     LabelDPIFileName->setText(QPresetNameDelegate::DisplayName(FirstPreset));
 }
