@@ -13,6 +13,8 @@
 #include <QListWidget>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 namespace {
 const uint kMinDpi = 50;
 const uint kMaxDpi = 26000;
@@ -99,13 +101,18 @@ void QDpiPageItem::setDpiRange(uint max, uint min)
         v = min;
     DpiEdit1->setText(QString::number(v));
     Backlight_Slider->setValue(v);
+    // The stage the row reports follows its limits too: a current stage chosen later sends the
+    // committed values, and those may not lie past the limits the preset names.
+    m_committed = std::max(min, std::min(max, m_committed));
 }
 
 void QDpiPageItem::setDpi(uint value)
 {
+    // A value past the row's limits is held at the nearest one, in the field and as committed
+    // alike: what the row shows is what is sent and stored.
     Backlight_Slider->setValue(value);
-    m_committed = value;
-    DpiEdit1->setText(QString::number(value));
+    m_committed = Backlight_Slider->Value();
+    DpiEdit1->setText(QString::number(m_committed));
 }
 
 void QDpiPageItem::setColor(const QColor &colour)

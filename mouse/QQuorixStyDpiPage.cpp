@@ -477,16 +477,17 @@ void QQuorixStyDpiPage::SetDpiRange(uint max, uint min)
     // Limits that read 0, cross or pass any mouse would clamp every stage to nonsense: the rows
     // keep their range.
     if (max > 0 && min > 0 && min <= max && max <= kMaxDpiLimit)
-        for (QDpiPageItem *row : m_rows)
-            row->setDpiRange(max, min);
+        ApplyStageRange(max, min);
     Label_Min_Value->setText(GetLangText(379) + QStringLiteral(":%1").arg(min));
     Label_Max_Value->setText(GetLangText(378) + QStringLiteral(":%1").arg(max));
     {
-        // Resetting the limits here is no user's choice: nothing may be sent for it.
+        // Resetting the limits here is no user's choice: nothing may be sent for it. The
+        // drop-downs name the limits the rows were given when they offer them, so that a preset
+        // saved afterwards stores the limits its stages lie within.
         const QSignalBlocker blockMin(MinvalueCombox);
         const QSignalBlocker blockMax(MaxvalueCombox);
-        MinvalueCombox->setCurrentIndex(0);
-        MaxvalueCombox->setCurrentIndex(0);
+        MinvalueCombox->setCurrentIndex(std::max(0, MinvalueCombox->findText(QString::number(min))));
+        MaxvalueCombox->setCurrentIndex(std::max(0, MaxvalueCombox->findText(QString::number(max))));
     }
     ButDelete->hide();
     MinvalueCombox->setEditable(false);
@@ -497,20 +498,35 @@ void QQuorixStyDpiPage::AddStageRow(const QVector<uint> &values)
 {
     QDpiListWidget->clear(); // deletes the items and their row widgets
     m_rows.clear();
-    for (int i = 0; i < values.size(); ++i) {
-        auto *item = new QListWidgetItem(QDpiListWidget);
-        auto *row = new QDpiPageItem;
-        row->setColor(StageColor(i));
-        row->setIndex(i + 1);
-        row->setDpi(values.at(i));
-        item->setSizeHint(QSize(353, 62));
-        QDpiListWidget->setItemWidget(item, row);
-        m_rows.append(row);
-    }
-    for (QDpiPageItem *row : m_rows) {
-        connect(row, &QDpiPageItem::RefushDefultDpiUi, this, &QQuorixStyDpiPage::on_RefushDefultDpiUi);
-        connect(row, &QDpiPageItem::valueChange, this, &QQuorixStyDpiPage::on_valueChange);
-    }
+    for (uint value : values)
+        AppendStageRow(value);
+}
+
+QDpiPageItem *QQuorixStyDpiPage::AppendStageRow(uint value)
+{
+    const int position = QDpiListWidget->count();
+    auto *item = new QListWidgetItem(QDpiListWidget);
+    auto *row = new QDpiPageItem;
+    row->setColor(StageColor(position));
+    row->setIndex(position + 1);
+    // The limits before the value: a row never holds a value past them, not even at its start.
+    row->setDpiRange(m_rangeMax, m_rangeMin);
+    row->setDpi(value);
+    item->setSizeHint(QSize(353, 62));
+    QDpiListWidget->setItemWidget(item, row);
+    connect(row, &QDpiPageItem::RefushDefultDpiUi, this, &QQuorixStyDpiPage::on_RefushDefultDpiUi);
+    connect(row, &QDpiPageItem::valueChange, this, &QQuorixStyDpiPage::on_valueChange);
+    m_rows.append(row);
+    return row;
+}
+
+void QQuorixStyDpiPage::ApplyStageRange(uint max, uint min)
+{
+    // Every row, hidden ones included: a row shown again later, or made later, has the limits too.
+    m_rangeMax = max;
+    m_rangeMin = min;
+    for (QDpiPageItem *row : qAsConst(m_rows))
+        row->setDpiRange(max, min);
 }
 
 void QQuorixStyDpiPage::SyncStageCount()
@@ -539,6 +555,8 @@ void QQuorixStyDpiPage::ClearPage()
     EndRename();
     ConfigList->clear();
     AddStageRow({});
+    m_rangeMax = kMaxDpi; // the next product's rows start from no product's limits
+    m_rangeMin = kMinDpi;
     Mose_RorCob->setItems({});
     LabelDPIFileName->setText(QPresetNameDelegate::DisplayName(FirstPreset));
 }
@@ -632,15 +650,20 @@ QString QQuorixStyDpiPage::ChosenPresetName()
 
 void QQuorixStyDpiPage::RecordChosenPreset(const QString &name)
 {
+    if (!WriteChosenPreset(name))
+        SayNotSaved(1046, name);
+}
+
+bool QQuorixStyDpiPage::WriteChosenPreset(const QString &name)
+{
     MainWidget *main = MainWidget::instance();
     if (!main || HID_API::PageDeviceGoing() || ChosenPresetName() == name)
-        return; // a mouse that went keeps its file as it was
+        return true; // a mouse that went keeps its file as it was
     const std::unique_ptr<QSettings> ini(main->OpenMouseParamConfig());
     if (!ini)
-        return;
+        return true;
     ini->setValue(QStringLiteral("DpiPreset/name"), name);
-    if (!CheckedSave::SyncSettings(*ini))
-        SayNotSaved(1046, name);
+    return CheckedSave::SyncSettings(*ini);
 }
 
 void QQuorixStyDpiPage::SayNotSaved(uint textId, const QString &name) const
@@ -665,7 +688,7 @@ bool QQuorixStyDpiPage::SavePreset(const QString &path)
     p.maxSelect = MaxvalueCombox->currentText();
     p.select = 3;
     for (int i = 0; i < m_rows.size(); ++i) {
-        p.stageValues << m_rows.at(i)->dpiText();
+        p.stageValues << QString::number(m_rows.at(i)->dpiValue()); // not a half-typed text
         if (m_rows.at(i)->isChecked())
             p.select = i;
     }
@@ -702,6 +725,11 @@ bool QQuorixStyDpiPage::LoadPreset(const QString &path)
     MaxvalueCombox->clear();
     MaxvalueCombox->addItems(p.maxValues);
     MaxvalueCombox->setCurrentIndex(p.maxValues.indexOf(p.maxSelect));
+    // The preset's own limits, in the labels and on every row, whether or not it held stages; a
+    // stored value past them reads as the limit, on the page and in what is saved and sent.
+    uint max = 0, min = 0;
+    ShowLimits(&max, &min);
+    ApplyStageRange(max, min);
     if (!p.stageValues.isEmpty()) {
         QVector<uint> values;
         for (const QString &v : p.stageValues)
@@ -715,11 +743,6 @@ bool QQuorixStyDpiPage::LoadPreset(const QString &path)
         for (int i = 0; i < QDpiListWidget->count(); ++i)
             QDpiListWidget->item(i)->setHidden(i >= visible);
     }
-    // The preset's own limits, in the labels and on every row, whether or not it held stages.
-    uint max = 0, min = 0;
-    ShowLimits(&max, &min);
-    for (QDpiPageItem *row : qAsConst(m_rows))
-        row->setDpiRange(max, min);
     m_loading = false;
     return true;
 }
@@ -886,12 +909,13 @@ void QQuorixStyDpiPage::on_returnPressed()
     if (current && name == QPresetNameDelegate::DisplayName(current->text()))
         return EndRename();
     if (current && !name.isEmpty() && IsAcceptablePresetName(name, taken) && current->text() != FirstPreset) {
-        // The file first: the list never shows a name that has no file.
+        // The files and the record first: the list never shows a name that has no file.
         const QString old = current->text();
         if (RenamePresetFile(old, name)) {
             current->setText(name);
-            if (ChosenPresetName() == old)
-                RecordChosenPreset(name);
+            // The heading names the preset in use by its new name as well.
+            if (LabelDPIFileName->text() == QPresetNameDelegate::DisplayName(old))
+                LabelDPIFileName->setText(QPresetNameDelegate::DisplayName(name));
         } else if (!HID_API::PageDeviceGoing()) {
             SayNotSaved(1070, old);
         }
@@ -899,15 +923,20 @@ void QQuorixStyDpiPage::on_returnPressed()
     EndRename();
 }
 
-bool QQuorixStyDpiPage::RenamePresetFile(const QString &from, const QString &to) const
+bool QQuorixStyDpiPage::RenamePresetFile(const QString &from, const QString &to)
 {
     // A copy through the checked save, then the old file goes: QFile::rename falls back to an
-    // unchecked copy that removes the source even when the copy was cut short.
+    // unchecked copy that removes the source even when the copy was cut short. The record of the
+    // preset in use moves between the two, so that whenever the program stops it names a file.
     if (HID_API::PageDeviceGoing() || !CheckedSave::CopyFile(PresetPath(from), PresetPath(to)))
         return false;
-    if (QFile::remove(PresetPath(from)))
+    const bool inUse = ChosenPresetName() == from;
+    if ((!inUse || WriteChosenPreset(to)) && QFile::remove(PresetPath(from)))
         return true;
-    QFile::remove(PresetPath(to)); // the preset keeps its old name, listed once
+    // The preset keeps its old name, listed once; the record names it again before the new
+    // file goes, or keeps naming the new one, whose file then stays.
+    if (!inUse || ChosenPresetName() == from || WriteChosenPreset(from))
+        QFile::remove(PresetPath(to));
     return false;
 }
 
@@ -941,23 +970,9 @@ void QQuorixStyDpiPage::on_DpiCountCombox_currentIndexChanged(int index)
     if (n <= 0)
         return;
     const uint chk = CheckedStageDpi();
-    uint max = kMaxDpi, min = kMinDpi;
-    if (!LimitsValid(&max, &min)) {
-        max = kMaxDpi;
-        min = kMinDpi;
-    }
-    for (int i = rowCount; i < n; ++i) {
-        auto *item = new QListWidgetItem(QDpiListWidget);
-        auto *row = new QDpiPageItem;
-        row->setColor(StageColor(i));
-        row->setIndex(i + 1);
-        row->setDpi(FindFreeDpiValue(StageValues(), min, max, step));
-        item->setSizeHint(QSize(353, 62));
-        QDpiListWidget->setItemWidget(item, row);
-        connect(row, &QDpiPageItem::RefushDefultDpiUi, this, &QQuorixStyDpiPage::on_RefushDefultDpiUi);
-        connect(row, &QDpiPageItem::valueChange, this, &QQuorixStyDpiPage::on_valueChange);
-        m_rows.append(row);
-    }
+    const uint max = m_rangeMax, min = m_rangeMin;
+    for (int i = rowCount; i < n; ++i)
+        AppendStageRow(FindFreeDpiValue(StageValues(), min, max, step));
     for (int i = 0; i < QDpiListWidget->count(); ++i)
         QDpiListWidget->item(i)->setHidden(i >= n);
     QVector<uint> values;
@@ -973,9 +988,17 @@ void QQuorixStyDpiPage::on_DpiCountCombox_currentIndexChanged(int index)
         for (const QString &v : DpiPresetFile::List(*ini, QStringLiteral("QDpiListWidget/values")))
             base.append(v.trimmed().toUInt());
     }
-    for (int i = 0; i < values.size(); ++i)
-        if (values.count(values.at(i)) > 1 && i < base.size() && base.at(i) > 0)
-            values[i] = base.at(i);
+    for (int i = 0; i < values.size(); ++i) {
+        if (values.count(values.at(i)) <= 1 || i >= base.size() || base.at(i) == 0)
+            continue;
+        // The Base value within the limits; when that is a stage already settled above (lower
+        // limits bring several Base values onto one), the first free value below the upper
+        // limit, as a new stage takes.
+        uint replacement = std::max(min, std::min(max, base.at(i)));
+        if (values.mid(0, i).contains(replacement))
+            replacement = FindFreeDpiValue(values, min, max, step);
+        values[i] = replacement;
+    }
     uint current = chk;
     bool marked = false;
     for (int i = 0; i < m_rows.size(); ++i) {
@@ -1006,9 +1029,7 @@ void QQuorixStyDpiPage::on_DpiValueThreadChange(int index)
     if (index < 0 || m_loading || !LimitsValid(&max, &min) || !CurrentDevice())
         return;
     ShowLimits(&max, &min);
-    for (int i = 0; i < QDpiListWidget->count(); ++i)
-        if (QDpiPageItem *row = RowAt(i); row && !QDpiListWidget->item(i)->isHidden())
-            row->setDpiRange(max, min);
+    ApplyStageRange(max, min);
     SendDpiStages(CurrentDevice());
     // The limits and the stages they clamped belong to the preset, as every other DPI change.
     SavePresetFile();

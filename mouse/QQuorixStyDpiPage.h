@@ -133,14 +133,21 @@ private:
     QListWidgetItem *FindPreset(const QString &name) const;
     void AddNumberedPreset(const QString &sourceFile);
     void RemovePreset(QListWidgetItem *item);
+    // A new stage row at the end of the stage list, within the stage limits, connected.
+    QDpiPageItem *AppendStageRow(uint value);
+    // The stage limits, given to every row there is and kept for every row made later.
+    void ApplyStageRange(uint max, uint min);
     void EndRename();
-    // Gives a preset's file its new name; false (the file as it was) when it could not.
-    bool RenamePresetFile(const QString &from, const QString &to) const;
+    // Gives a preset's file its new name, and the record of the preset in use when it named the
+    // old one; false (the file and the record as they were) when it could not.
+    bool RenamePresetFile(const QString &from, const QString &to);
     // The preset the mouse was given last, as recorded in the mouse settings file (empty when
     // none is recorded).
     static QString ChosenPresetName();
     // Records the preset the mouse was given last; a failed write is said.
     void RecordChosenPreset(const QString &name);
+    // The same, saying nothing: false when the record could not be written.
+    bool WriteChosenPreset(const QString &name);
     void SayNotSaved(uint textId, const QString &name) const;
     // The Base preset's lists in the drop-downs and its limits on the rows.
     void ApplyBaseLists();
@@ -161,6 +168,8 @@ private:
     QList<QDpiPageItem *> m_rows;
     QPointer<QItemInputWin> m_editor;
     bool m_loading = false;
+    uint m_rangeMax = 26000; // the stage limits every row has
+    uint m_rangeMin = 50;
     QVector<QColor> m_colors;
 
     static QQuorixStyDpiPage *s_instance;

@@ -271,10 +271,20 @@ private Q_SLOTS:
         QACombxBox *count = Dpi()->DpiCountCombox;
         QCOMPARE(count->currentText(), QStringLiteral("4")); // the mouse's four stages
         const int step = second ? 50 : 100;
-        for (int n : {8, 3, 5}) {
+        // limits lowered before rows are made and while rows are hidden: no row ever passes them
+        Dpi()->MaxvalueCombox->setCurrentIndex(1); // 12800
+        for (int n : {6, 3, 8, 5}) {
+            if (n == 8)
+                Dpi()->MaxvalueCombox->setCurrentIndex(3); // 3200
             Pick(count, n - 1);
             QVERIFY(Idle());
         }
+        QDpiPageItem *last = Dpi()->Rows().value(4);
+        last->DpiEdit1->setText(QStringLiteral("20000"));
+        QTest::keyClick(last->DpiEdit1, Qt::Key_Return);
+        QVERIFY(Idle());
+        for (QDpiPageItem *row : Dpi()->Rows())
+            QVERIFY(row->Backlight_Slider->max == 3200 && row->dpiValue() <= 3200 && row->committedValue() <= 3200);
         QCOMPARE(Dpi()->Rows().size(), 8); // none deleted
         for (int i = 0; i < 8; ++i)
             QCOMPARE(Dpi()->QDpiListWidget->item(i)->isHidden(), i >= 5);
@@ -292,6 +302,10 @@ private Q_SLOTS:
                          QSettings::IniFormat);
         preset.setIniCodec("UTF-8");
         QCOMPARE(preset.value("QDpiListWidget/values").toString().split(',').size(), 8);
+        for (const QString &v : preset.value("QDpiListWidget/values").toString().split(','))
+            QVERIFY2(v.toUInt() <= 3200, qPrintable(v));
+        QVERIFY(*std::max_element(wire.values.begin(), wire.values.end()) <= 3200);
+        QCOMPARE(QSet<uint>(shown.begin(), shown.end()).size(), 5); // the Base values replacing a pair differ too
     }
 
     void rowCommitsOnTheStep_data()
@@ -428,6 +442,7 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(dir + "灵敏度预设3.ini"));
         // renames: refused ones change neither file nor list; a good one moves the file first
         list->setCurrentRow(1);
+        Dpi()->on_ConfigList_itemClicked(list->item(1)); // the preset in use, recorded
         Dpi()->on_ConfigList_itemDoubleClicked(list->item(1)); // edited as shown; given back, kept
         QCOMPARE(Dpi()->RenameEditor()->text(), GetLangText(381) + "2");
         Q_EMIT Dpi()->RenameEditor()->returnPressed();
@@ -442,14 +457,19 @@ private Q_SLOTS:
         }
         QCOMPARE(list->item(1)->text(), QStringLiteral("Fast"));
         QVERIFY(QFile::exists(dir + "Fast.ini") && !QFile::exists(dir + "灵敏度预设2.ini"));
-        CheckedSave::SetFaultForTest([](const QString &path) { return path.endsWith("/Slow.ini") ? ENOSPC : 0; });
-        Dpi()->on_ConfigList_itemDoubleClicked(list->item(1));
-        Dpi()->RenameEditor()->setText(QStringLiteral("Slow"));
-        Q_EMIT Dpi()->RenameEditor()->returnPressed();
-        CheckedSave::SetFaultForTest(nullptr);
-        QCOMPARE(list->item(1)->text(), QStringLiteral("Fast")); // said, and kept with its file
-        QVERIFY(QLR_PopWidget::Current() && QLR_PopWidget::Current()->Text().startsWith(GetLangText(1070).arg("Fast")));
-        QVERIFY(QFile::exists(dir + "Fast.ini") && !QFile::exists(dir + "Slow.ini"));
+        QCOMPARE(Dpi()->LabelDPIFileName->text(), QStringLiteral("Fast"));
+        // the new file or the record of the preset in use not written: the old name stays on both
+        for (QString faulty : {"/Slow.ini", "/MouseParamConfig.ini"}) {
+            CheckedSave::SetFaultForTest([faulty](const QString &path) { return path.endsWith(faulty) ? ENOSPC : 0; });
+            Dpi()->on_ConfigList_itemDoubleClicked(list->item(1));
+            Dpi()->RenameEditor()->setText(QStringLiteral("Slow"));
+            Q_EMIT Dpi()->RenameEditor()->returnPressed();
+            CheckedSave::SetFaultForTest(nullptr);
+            QCOMPARE(list->item(1)->text(), QStringLiteral("Fast")); // said, and kept with its file
+            QVERIFY(QLR_PopWidget::Current() && QLR_PopWidget::Current()->Text().startsWith(GetLangText(1070).arg("Fast")));
+            QVERIFY(QFile::exists(dir + "Fast.ini") && !QFile::exists(dir + "Slow.ini"));
+            QCOMPARE(std::unique_ptr<QSettings>(ParamFile())->value("DpiPreset/name").toString(), QStringLiteral("Fast"));
+        }
         QCOMPARE(QDir(dir).entryList(QDir::Files).size(), 3);
         // the next number is one above the highest
         list->setCurrentRow(2);
