@@ -97,7 +97,10 @@ QEditPage *QEditPage::Instance()
 void QEditPage::setupUi()
 {
     setObjectName(QStringLiteral("QEditPage"));
-    setStyleSheet(QStringLiteral("QEditPage{background-color:#010203;} QLabel,QRadioButton,QCheckBox{color:white;}"));
+    // The event list may be shorter than its view: the view shows the list's canvas below it.
+    setStyleSheet(QStringLiteral("QEditPage{background-color:#010203;} QLabel,QRadioButton,QCheckBox{color:white;}"
+                                 "QScrollArea#scrollArea{background-color:%1;}")
+                      .arg(QColor(QEditMacroPage_Iner::kCanvas).name()));
     setAttribute(Qt::WA_StyledBackground);
     auto *v = new QVBoxLayout(this);
 

@@ -28,6 +28,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -224,6 +225,28 @@ void TestMacroEditor::dialogLeavesRecordingHook()
     QVERIFY(!QKeyHook::Instance()->IsHooked());
 }
 
+// WCAG contrast ratio of two opaque colours.
+static double Contrast(QRgb a, QRgb b)
+{
+    const auto lum = [](QRgb c) {
+        const auto lin = [](int v) { const double s = v / 255.0; return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4); };
+        return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
+    };
+    const double x = lum(a), y = lum(b);
+    return (qMax(x, y) + 0.05) / (qMin(x, y) + 0.05);
+}
+
+// How well the mark drawn in an area of a grabbed widget reads against the colour at a point.
+static double MarkContrast(const QImage &shot, const QRect &area, const QPoint &behind)
+{
+    double best = 1;
+    const QRect in = area & shot.rect();
+    for (int y = in.top(); y <= in.bottom(); ++y)
+        for (int x = in.left(); x <= in.right(); ++x)
+            best = qMax(best, Contrast(shot.pixel(x, y), shot.pixel(behind)));
+    return best;
+}
+
 int TestMacroEditor::RowsOutOfView() const
 {
     const QWidget *view = m_page->findChild<QScrollArea *>(QStringLiteral("scrollArea"))->viewport();
@@ -246,7 +269,26 @@ void TestMacroEditor::everyEventInView()
     m_main->on_TabChangeEditkeysDefinition("short", true);
     const QVector<QEditMacroItemBase *> &rows = m_page->EventList()->Rows();
     QTRY_COMPARE(rows.at(3)->y(), rows.at(0)->y()); // one line, not one row per line
-    const QWidget *view = m_page->findChild<QScrollArea *>(QStringLiteral("scrollArea"))->viewport();
+    QWidget *view = m_page->findChild<QScrollArea *>(QStringLiteral("scrollArea"))->viewport();
+    // Every mark reads against the canvas or its cap, selected or not: key names, press and
+    // release arrows, and the units of the delays.
+    m_page->EventList()->PluginPressEvent(rows.at(1));
+    QImage shot = view->grab().toImage();
+    for (const QEditMacroItemBase *row : rows) {
+        const QRect r(row->mapTo(view, QPoint()), row->size());
+        QVERIFY(MarkContrast(shot, r.adjusted(8, 8, -8, -16), r.topLeft() + QPoint(4, 4)) >= 4.5);
+        QVERIFY(MarkContrast(shot, r.adjusted(0, r.height() - 11, 0, 0), r.bottomLeft()) >= 4.5);
+    }
+    m_page->EventList()->PluginPressEvent(rows.at(1));
+    m_page->findChild<QRadioButton *>("ButEditTime")->click();
+    shot = view->grab().toImage();
+    for (const QEditMacroItemBase *row : rows) {
+        const QRect unit(row->mapTo(view, QPoint(0, 27)), QSize(row->width(), 22));
+        if (row->ClassTyp() == 3)
+            QVERIFY(MarkContrast(shot, unit, unit.bottomLeft()) >= 4.5);
+    }
+    QCOMPARE(shot.pixel(view->width() - 5, view->height() - 5), QEditMacroPage_Iner::kCanvas); // below the list
+    m_page->findChild<QRadioButton *>("ButEditTime")->click();
     const int wide = view->width();
     m_page->findChild<QLabel *>(QStringLiteral("label"))->setText(QString(40, QLatin1Char('W')));
     QTRY_VERIFY(view->width() < wide - 100);
