@@ -4,6 +4,7 @@
 #include "app/CheckedSave.h"
 #include "app/MainWidget.h"
 #include "app/QXM_Process.h"
+#include "device/HID_API.h"
 #include "macros/QEditMacroItemBase.h"
 #include "macros/QEditMacroPage_Iner.h"
 #include "macros/QEditPage.h"
@@ -287,7 +288,7 @@ void TestMacroEditor::everyEventInView()
         if (row->ClassTyp() == 3)
             QVERIFY(MarkContrast(shot, unit, unit.bottomLeft()) >= 4.5);
     }
-    QCOMPARE(shot.pixel(view->width() - 5, view->height() - 5), QEditMacroPage_Iner::kCanvas); // below the list
+    QCOMPARE(shot.pixel(view->width() - 5, view->height() - 5), shot.pixel(rows.at(1)->mapTo(view, QPoint()))); // below the list
     m_page->findChild<QRadioButton *>("ButEditTime")->click();
     const int wide = view->width();
     m_page->findChild<QLabel *>(QStringLiteral("label"))->setText(QString(40, QLatin1Char('W')));
@@ -507,12 +508,31 @@ void TestMacroEditor::otherMacroOrMissingFile()
 
 void TestMacroEditor::leftOtherwise()
 {
+    // A new count left through the title bar is saved as by the exit button.
+    QVERIFY(QJsonConfing().WriteMacroFile("cnt", QJsonConfing::ImageToHex(QJsonConfing::MacroImage("cnt", QByteArray::fromHex("0000320480003204"))), 1, 1));
+    QSignalSpy changed(m_page, &QEditPage::MacroFileChangge);
+    m_main->on_TabChangeEditkeysDefinition("cnt", true);
+    m_page->findChild<QLineEdit *>("RunModelNumbel")->setText("3");
+    m_main->on_TabChangeGlobalSet();
+    int way = 0, one = 0;
+    QCOMPARE(QJsonConfing().ReadMacroData("cnt", &way, &one).size(), 12);
+    QCOMPARE(one, 3);
+    QCOMPARE(QLR_PopWidget::Current()->Text(), QStringLiteral("cnt.bin ") + GetLangText(296));
+    QTRY_COMPARE(changed.count(), 1);
+    // and so is one left by the program's end, which resets the page it shows
+    m_main->on_TabChangeEditkeysDefinition("cnt", true);
+    m_page->findChild<QLineEdit *>("RunModelNumbel")->setText("4");
+    m_page->ResetPage();
+    QJsonConfing().ReadMacroData("cnt", &way, &one);
+    QCOMPARE(one, 4);
+
+    // The device unplugged: nothing is written.
     m_main->on_TabChangeEditkeysDefinition("away", false);
     m_page->findChild<QCheckBox *>("ButTool")->click();
     m_fake->Key(true, 65, 10);
     QVERIFY(m_page->IsChanged());
     QVERIFY(QKeyHook::Instance()->IsHooked());
-    m_main->on_TabChangeHID_API(); // as a device unplugged
+    Q_EMIT HID_API::instance()->CLosingUsb();
     QVERIFY(!QKeyHook::Instance()->IsHooked());
     QVERIFY(!QMouseHook::Instance()->IsHooked());
     QVERIFY(!m_page->IsRecordButtonChecked());
