@@ -80,9 +80,13 @@ QEditPage::QEditPage(QWidget *parent) : QWidget(parent)
     connect(RunModelNumbel, &QLineEdit::textChanged, this, &QEditPage::on_RunModelNumbel_textChanged);
     connect(ButCheckSleep, &QCheckBox::clicked, this, &QEditPage::on_ButCheckSleep_clicked);
 
-    // Before the main window leaves the page for the device list (connected later).
-    if (HID_API *hid = HID_API::instance())
+    // Before the device pages and the main window leave the page for the device list (they are
+    // connected later).
+    if (HID_API *hid = HID_API::instance()) {
+        connect(hid, &HID_API::ClearMouseDataBuff, this, &QEditPage::DropOnDeviceGone);
+        connect(hid, &HID_API::ClearKeyboardDataBuff, this, &QEditPage::DropOnDeviceGone);
         connect(hid, &HID_API::CLosingUsb, this, &QEditPage::DropOnDeviceGone);
+    }
 
     ButTool->installEventFilter(this);
     EditStudionTime->installEventFilter(this);

@@ -532,6 +532,7 @@ void TestMacroEditor::leftOtherwise()
     m_fake->Key(true, 65, 10);
     QVERIFY(m_page->IsChanged());
     QVERIFY(QKeyHook::Instance()->IsHooked());
+    Q_EMIT HID_API::instance()->ClearKeyboardDataBuff(); // its page left first
     Q_EMIT HID_API::instance()->CLosingUsb();
     QVERIFY(!QKeyHook::Instance()->IsHooked());
     QVERIFY(!QMouseHook::Instance()->IsHooked());
