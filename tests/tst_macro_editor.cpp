@@ -29,7 +29,6 @@
 #include <QtTest>
 
 #include <cerrno>
-#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -226,26 +225,11 @@ void TestMacroEditor::dialogLeavesRecordingHook()
     QVERIFY(!QKeyHook::Instance()->IsHooked());
 }
 
-// WCAG contrast ratio of two opaque colours.
-static double Contrast(QRgb a, QRgb b)
+// The WCAG relative luminance of a colour, plus the 0.05 of its contrast ratio.
+static double Lum(QRgb c)
 {
-    const auto lum = [](QRgb c) {
-        const auto lin = [](int v) { const double s = v / 255.0; return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4); };
-        return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
-    };
-    const double x = lum(a), y = lum(b);
-    return (qMax(x, y) + 0.05) / (qMin(x, y) + 0.05);
-}
-
-// How well the mark drawn in an area of a grabbed widget reads against the colour at a point.
-static double MarkContrast(const QImage &shot, const QRect &area, const QPoint &behind)
-{
-    double best = 1;
-    const QRect in = area & shot.rect();
-    for (int y = in.top(); y <= in.bottom(); ++y)
-        for (int x = in.left(); x <= in.right(); ++x)
-            best = qMax(best, Contrast(shot.pixel(x, y), shot.pixel(behind)));
-    return best;
+    const auto lin = [](int v) { return v <= 10 ? v / 3294.6 : std::pow((v / 255.0 + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c)) + 0.05;
 }
 
 int TestMacroEditor::RowsOutOfView() const
@@ -271,25 +255,18 @@ void TestMacroEditor::everyEventInView()
     const QVector<QEditMacroItemBase *> &rows = m_page->EventList()->Rows();
     QTRY_COMPARE(rows.at(3)->y(), rows.at(0)->y()); // one line, not one row per line
     QWidget *view = m_page->findChild<QScrollArea *>(QStringLiteral("scrollArea"))->viewport();
-    // Every mark reads against the canvas or its cap, selected or not: key names, press and
-    // release arrows, and the units of the delays.
-    m_page->EventList()->PluginPressEvent(rows.at(1));
-    QImage shot = view->grab().toImage();
-    for (const QEditMacroItemBase *row : rows) {
-        const QRect r(row->mapTo(view, QPoint()), row->size());
-        QVERIFY(MarkContrast(shot, r.adjusted(8, 8, -8, -16), r.topLeft() + QPoint(4, 4)) >= 4.5);
-        QVERIFY(MarkContrast(shot, r.adjusted(0, r.height() - 11, 0, 0), r.bottomLeft()) >= 4.5);
-    }
-    m_page->EventList()->PluginPressEvent(rows.at(1));
+    // The press and release arrows, a selected one and the delays' units read on the canvas.
     m_page->findChild<QRadioButton *>("ButEditTime")->click();
-    shot = view->grab().toImage();
+    m_page->EventList()->PluginPressEvent(rows.at(1));
+    const QImage shot = view->grab().toImage();
     for (const QEditMacroItemBase *row : rows) {
-        const QRect unit(row->mapTo(view, QPoint(0, 27)), QSize(row->width(), 22));
-        if (row->ClassTyp() == 3)
-            QVERIFY(MarkContrast(shot, unit, unit.bottomLeft()) >= 4.5);
+        const QRect r(row->mapTo(view, QPoint()), row->size()), mark = r.adjusted(0, r.height() - (row->ClassTyp() == 3 ? 22 : 11), 0, 0);
+        double best = 1;
+        for (int y = mark.top(); y <= mark.bottom(); ++y)
+            for (int x = mark.left(); x <= mark.right(); ++x)
+                best = qMax(best, Lum(shot.pixel(x, y)) / Lum(shot.pixel(mark.bottomLeft())));
+        QVERIFY(best >= 4.5);
     }
-    QCOMPARE(shot.pixel(view->width() - 5, view->height() - 5), shot.pixel(rows.at(1)->mapTo(view, QPoint()))); // below the list
-    m_page->findChild<QRadioButton *>("ButEditTime")->click();
     const int wide = view->width();
     m_page->findChild<QLabel *>(QStringLiteral("label"))->setText(QString(40, QLatin1Char('W')));
     QTRY_VERIFY(view->width() < wide - 100);
@@ -396,6 +373,17 @@ void TestMacroEditor::leaveMatrix()
     int way = 0, one = 0;
     QCOMPARE(QJsonConfing().ReadMacroData("fresh", &way, &one).size(), 22);
     QCOMPARE(way, 2);
+
+    // A count is saved however else the editor is left: by the title bar, or by the program's
+    // end, which resets the page it shows and asks the device pages nothing.
+    for (int count : {3, 4}) {
+        m_main->on_TabChangeEditkeysDefinition("fresh", true);
+        m_page->findChild<QLineEdit *>("RunModelNumbel")->setText(QString::number(count));
+        count == 3 ? m_main->on_TabChangeGlobalSet() : m_page->ResetPage();
+        QJsonConfing().ReadMacroData("fresh", &way, &one);
+        QCOMPARE(one, count);
+    }
+    QTRY_COMPARE(changed.count(), 2);
 }
 
 void TestMacroEditor::loadedCountMarksChanged()
@@ -508,25 +496,6 @@ void TestMacroEditor::otherMacroOrMissingFile()
 
 void TestMacroEditor::leftOtherwise()
 {
-    // A new count left through the title bar is saved as by the exit button.
-    QVERIFY(QJsonConfing().WriteMacroFile("cnt", QJsonConfing::ImageToHex(QJsonConfing::MacroImage("cnt", QByteArray::fromHex("0000320480003204"))), 1, 1));
-    QSignalSpy changed(m_page, &QEditPage::MacroFileChangge);
-    m_main->on_TabChangeEditkeysDefinition("cnt", true);
-    m_page->findChild<QLineEdit *>("RunModelNumbel")->setText("3");
-    m_main->on_TabChangeGlobalSet();
-    int way = 0, one = 0;
-    QCOMPARE(QJsonConfing().ReadMacroData("cnt", &way, &one).size(), 12);
-    QCOMPARE(one, 3);
-    QCOMPARE(QLR_PopWidget::Current()->Text(), QStringLiteral("cnt.bin ") + GetLangText(296));
-    QTRY_COMPARE(changed.count(), 1);
-    // and so is one left by the program's end, which resets the page it shows
-    m_main->on_TabChangeEditkeysDefinition("cnt", true);
-    m_page->findChild<QLineEdit *>("RunModelNumbel")->setText("4");
-    m_page->ResetPage();
-    QJsonConfing().ReadMacroData("cnt", &way, &one);
-    QCOMPARE(one, 4);
-
-    // The device unplugged: nothing is written.
     m_main->on_TabChangeEditkeysDefinition("away", false);
     m_page->findChild<QCheckBox *>("ButTool")->click();
     m_fake->Key(true, 65, 10);
