@@ -22,7 +22,10 @@ QEditMacroPage_Iner::QEditMacroPage_Iner(QWidget *parent) : QWidget(parent)
     resize(1160, 1500);
     setFocusPolicy(Qt::WheelFocus);
     setAcceptDrops(true);
-    setStyleSheet(QStringLiteral("#QEditMacroPage_Iner { border:none; \tbackground-color:#00000000; }"));
+    // Named by class: the editor page gives the list a name of its own, and a scroll area fills
+    // its widget's background.
+    setStyleSheet(QStringLiteral("QEditMacroPage_Iner { border:none; background-color:%1; }").arg(QColor(kCanvas).name()));
+    setAttribute(Qt::WA_StyledBackground);
     m_marker = new QLabel(this);
     m_marker->resize(33, 33);
     m_marker->setAlignment(Qt::AlignCenter);

@@ -2,6 +2,7 @@
 #include "macros/MacroEventRecord.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QPointer>
 #include <QString>
 #include <QVector>
@@ -20,6 +21,8 @@ class QEditMacroPage_Iner : public QWidget
 public:
     // A recording or load stops adding rows once the list holds more than this many.
     static constexpr int kMaxRows = 150;
+    // The dark canvas under the rows' white and blue marks, as the program's other lists.
+    static constexpr QRgb kCanvas = 0xff17222a;
 
     explicit QEditMacroPage_Iner(QWidget *parent = nullptr);
     ~QEditMacroPage_Iner() override;

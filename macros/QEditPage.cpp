@@ -3,6 +3,7 @@
 #include "app/CheckedSave.h"
 #include "app/MainWidget.h"
 #include "app/QXM_Process.h"
+#include "device/HID_API.h"
 #include "keyboard/QLStyleKeybordTabWidget.h"
 #include "macros/QEditMacroPage_Iner.h"
 #include "macros/QJsonConfing.h"
@@ -22,6 +23,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cerrno>
@@ -78,6 +80,14 @@ QEditPage::QEditPage(QWidget *parent) : QWidget(parent)
     connect(RunModelNumbel, &QLineEdit::textChanged, this, &QEditPage::on_RunModelNumbel_textChanged);
     connect(ButCheckSleep, &QCheckBox::clicked, this, &QEditPage::on_ButCheckSleep_clicked);
 
+    // Before the device pages and the main window leave the page for the device list (they are
+    // connected later).
+    if (HID_API *hid = HID_API::instance()) {
+        connect(hid, &HID_API::ClearMouseDataBuff, this, &QEditPage::DropOnDeviceGone);
+        connect(hid, &HID_API::ClearKeyboardDataBuff, this, &QEditPage::DropOnDeviceGone);
+        connect(hid, &HID_API::CLosingUsb, this, &QEditPage::DropOnDeviceGone);
+    }
+
     ButTool->installEventFilter(this);
     EditStudionTime->installEventFilter(this);
     RunModelNumbel->installEventFilter(this);
@@ -97,7 +107,10 @@ QEditPage *QEditPage::Instance()
 void QEditPage::setupUi()
 {
     setObjectName(QStringLiteral("QEditPage"));
-    setStyleSheet(QStringLiteral("QEditPage{background-color:#010203;} QLabel,QRadioButton,QCheckBox{color:white;}"));
+    // The event list may be shorter than its view: the view shows the list's canvas below it.
+    setStyleSheet(QStringLiteral("QEditPage{background-color:#010203;} QLabel,QRadioButton,QCheckBox{color:white;}"
+                                 "QScrollArea#scrollArea{background-color:%1;}")
+                      .arg(QColor(QEditMacroPage_Iner::kCanvas).name()));
     setAttribute(Qt::WA_StyledBackground);
     auto *v = new QVBoxLayout(this);
 
@@ -288,6 +301,9 @@ bool QEditPage::SaveMacro()
 
 void QEditPage::ResetPage()
 {
+    // The device pages close with the program: they are not asked to send the macro again.
+    if (!isHidden())
+        SaveOnLeaving(Tell::Nobody);
     if (ButEditTime->isChecked()) {
         g_editTimeActive = false;
         EditValueWidget->ShowDelayItems(false);
@@ -417,26 +433,43 @@ void QEditPage::on_ExitButton()
 {
     if (sender() != ExitButton && sender() != ButSeven)
         return;
-    const QString name = PeojectNeme->text();
-    MainWidget *w = MainWidget::instance();
-    if (m_changed) {
-        const bool existed = QJsonConfing().MacroFileExists(name);
-        const bool saved = SaveMacro();
-        if (w) {
-            if (saved)
-                w->ShowBottomTip(GetLangText(295), name + QStringLiteral(".bin ") + GetLangText(296));
-            else
-                w->ShowBottomTip(GetLangText(295), CheckedSave::FailureText(CheckedSave::Macro));
-        }
-        // The device pages resend a macro only when the file they know has new content.
-        if (existed && saved)
-            Q_EMIT MacroFileChangge(name);
-    }
+    SaveOnLeaving(Tell::Now);
     ResetPage();
+    MainWidget *w = MainWidget::instance();
     if (w && w->DevicePageKind() == 2)
         if (QLStyleKeybordTabWidget *keys = QLStyleKeybordTabWidget::instance())
             keys->ShowLightingTabItems();
     Q_EMIT quitPage();
+}
+
+void QEditPage::SaveOnLeaving(Tell tell)
+{
+    if (!m_changed)
+        return;
+    const QString name = PeojectNeme->text();
+    const bool existed = QJsonConfing().MacroFileExists(name);
+    const bool saved = SaveMacro();
+    // Left all the same: a failure is said once, not again by the reset that follows.
+    m_changed = false;
+    if (MainWidget *w = MainWidget::instance()) {
+        if (saved)
+            w->ShowBottomTip(GetLangText(295), name + QStringLiteral(".bin ") + GetLangText(296));
+        else
+            w->ShowBottomTip(GetLangText(295), CheckedSave::FailureText(CheckedSave::Macro));
+    }
+    // The device pages resend a macro only when the file they know has new content. Their
+    // question runs events, which must not happen inside a page switch.
+    if (!existed || !saved || tell == Tell::Nobody)
+        return;
+    if (tell == Tell::Now)
+        Q_EMIT MacroFileChangge(name);
+    else
+        QTimer::singleShot(0, this, [this, name] { Q_EMIT MacroFileChangge(name); });
+}
+
+void QEditPage::DropOnDeviceGone()
+{
+    m_changed = false;
 }
 
 void QEditPage::on_RunButtonCliced(QAbstractButton *button)
@@ -560,6 +593,16 @@ void QEditPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     RefreshLangual();
+}
+
+bool QEditPage::event(QEvent *event)
+{
+    // Its tab left another way than by the exit button or Save (the title bar, the navigation
+    // menu): a changed macro is saved all the same. Hiding the page itself is leaving it, seen
+    // also while the window is hidden; a hidden window leaves the page open.
+    if (event->type() == QEvent::HideToParent)
+        SaveOnLeaving(Tell::Later);
+    return QWidget::event(event);
 }
 
 void QEditPage::resizeEvent(QResizeEvent *event)

@@ -32,7 +32,8 @@ public:
     // Writes the macro file; false, nothing written, when the image would not fit its buffer,
     // the name is too long or the file could not be written.
     bool SaveMacro();
-    // The idle state of the end of a visit; nothing is saved.
+    // The idle state of the end of a visit. Still shown, as when the program ends from it, a
+    // changed macro is saved first; a page already left or whose device went has nothing to save.
     void ResetPage();
 
     static QVector<uchar> NameBytes(const QString &name);
@@ -79,10 +80,18 @@ public Q_SLOTS:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void setupUi();
+    // Who hears of an existing macro's new content: the device pages at once, from the event
+    // loop (the page is left in the middle of a page switch), or nobody (the program ends).
+    enum class Tell { Now, Later, Nobody };
+    // Saves a changed macro as leaving does and says how it went.
+    void SaveOnLeaving(Tell tell);
+    // The page's device went: what it shows is dropped, nothing is written.
+    void DropOnDeviceGone();
     void MarkChanged();
     void ApplyStandardDelay();
     // The event list is as wide as the visible part of its scroll area.

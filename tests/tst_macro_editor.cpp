@@ -4,6 +4,7 @@
 #include "app/CheckedSave.h"
 #include "app/MainWidget.h"
 #include "app/QXM_Process.h"
+#include "device/HID_API.h"
 #include "macros/QEditMacroItemBase.h"
 #include "macros/QEditMacroPage_Iner.h"
 #include "macros/QEditPage.h"
@@ -224,6 +225,13 @@ void TestMacroEditor::dialogLeavesRecordingHook()
     QVERIFY(!QKeyHook::Instance()->IsHooked());
 }
 
+// The WCAG relative luminance of a colour, plus the 0.05 of its contrast ratio.
+static double Lum(QRgb c)
+{
+    const auto lin = [](int v) { return v <= 10 ? v / 3294.6 : std::pow((v / 255.0 + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c)) + 0.05;
+}
+
 int TestMacroEditor::RowsOutOfView() const
 {
     const QWidget *view = m_page->findChild<QScrollArea *>(QStringLiteral("scrollArea"))->viewport();
@@ -246,7 +254,19 @@ void TestMacroEditor::everyEventInView()
     m_main->on_TabChangeEditkeysDefinition("short", true);
     const QVector<QEditMacroItemBase *> &rows = m_page->EventList()->Rows();
     QTRY_COMPARE(rows.at(3)->y(), rows.at(0)->y()); // one line, not one row per line
-    const QWidget *view = m_page->findChild<QScrollArea *>(QStringLiteral("scrollArea"))->viewport();
+    QWidget *view = m_page->findChild<QScrollArea *>(QStringLiteral("scrollArea"))->viewport();
+    // The press and release arrows, a selected one and the delays' units read on the canvas.
+    m_page->findChild<QRadioButton *>("ButEditTime")->click();
+    m_page->EventList()->PluginPressEvent(rows.at(1));
+    const QImage shot = view->grab().toImage();
+    for (const QEditMacroItemBase *row : rows) {
+        const QRect r(row->mapTo(view, QPoint()), row->size()), mark = r.adjusted(0, r.height() - (row->ClassTyp() == 3 ? 22 : 11), 0, 0);
+        double best = 1;
+        for (int y = mark.top(); y <= mark.bottom(); ++y)
+            for (int x = mark.left(); x <= mark.right(); ++x)
+                best = qMax(best, Lum(shot.pixel(x, y)) / Lum(shot.pixel(mark.bottomLeft())));
+        QVERIFY(best >= 4.5);
+    }
     const int wide = view->width();
     m_page->findChild<QLabel *>(QStringLiteral("label"))->setText(QString(40, QLatin1Char('W')));
     QTRY_VERIFY(view->width() < wide - 100);
@@ -353,6 +373,17 @@ void TestMacroEditor::leaveMatrix()
     int way = 0, one = 0;
     QCOMPARE(QJsonConfing().ReadMacroData("fresh", &way, &one).size(), 22);
     QCOMPARE(way, 2);
+
+    // A count is saved however else the editor is left: by the title bar, or by the program's
+    // end, which resets the page it shows and asks the device pages nothing.
+    for (int count : {3, 4}) {
+        m_main->on_TabChangeEditkeysDefinition("fresh", true);
+        m_page->findChild<QLineEdit *>("RunModelNumbel")->setText(QString::number(count));
+        count == 3 ? m_main->on_TabChangeGlobalSet() : m_page->ResetPage();
+        QJsonConfing().ReadMacroData("fresh", &way, &one);
+        QCOMPARE(one, count);
+    }
+    QTRY_COMPARE(changed.count(), 2);
 }
 
 void TestMacroEditor::loadedCountMarksChanged()
@@ -470,7 +501,8 @@ void TestMacroEditor::leftOtherwise()
     m_fake->Key(true, 65, 10);
     QVERIFY(m_page->IsChanged());
     QVERIFY(QKeyHook::Instance()->IsHooked());
-    m_main->on_TabChangeHID_API(); // as a device unplugged
+    Q_EMIT HID_API::instance()->ClearKeyboardDataBuff(); // its page left first
+    Q_EMIT HID_API::instance()->CLosingUsb();
     QVERIFY(!QKeyHook::Instance()->IsHooked());
     QVERIFY(!QMouseHook::Instance()->IsHooked());
     QVERIFY(!m_page->IsRecordButtonChecked());
