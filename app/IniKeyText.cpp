@@ -1,23 +1,13 @@
 #include "app/IniKeyText.h"
+#include "device/ByteTools.h"
 
 namespace {
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The number the `digits` hex digits at `bytes` spell, -1 when one of them is not a hex digit.
 int HexNumber(const char *bytes, int digits)
 {
     int value = 0;
     for (int i = 0; i < digits; ++i) {
-        const int digit = HexValue(bytes[i]);
+        const int digit = HexDigitValue(uchar(bytes[i]));
         if (digit < 0)
             return -1;
         value = value * 16 + digit;

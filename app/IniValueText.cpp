@@ -1,4 +1,5 @@
 #include "app/IniValueText.h"
+#include "device/ByteTools.h"
 
 #include <QPoint>
 #include <QRect>
@@ -14,20 +15,9 @@ bool IsSpace(char c)
     return c == ' ' || c == '\t';
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool IsHexDigit(ushort u)
 {
-    return u < 0x80 && HexValue(char(u)) >= 0;
+    return HexDigitValue(u) >= 0;
 }
 
 // Collects one item of a value. Bytes that stand for themselves are decoded as UTF-8 a run at a
@@ -78,7 +68,7 @@ int ReadEscape(const char *bytes, int size, int at, ItemText &item)
         int next = c == 'x' ? at + 1 : at;
         unsigned unit = 0;
         for (; next < size; ++next) {
-            const int digit = HexValue(bytes[next]);
+            const int digit = HexDigitValue(uchar(bytes[next]));
             if (digit < 0 || unsigned(digit) >= base)
                 break;
             unit = (unit * base + unsigned(digit)) & 0xffff;

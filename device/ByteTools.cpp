@@ -18,6 +18,17 @@ QString HexDump(const unsigned char *bytes, int count)
     return out;
 }
 
+int HexDigitValue(unsigned short c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 uint8_t ByteSum19(const unsigned char *bytes)
 {
     unsigned sum = 0;

@@ -13,6 +13,9 @@ uint8_t ByteSum19(const unsigned char *bytes);
 // base-16 number; an item that does not parse, or exceeds 0xFF, gives 0; items past 520 are dropped.
 uint8_t *ParseByteList520(const QStringList &items);
 
+// The value of a hex digit (either case), -1 for any other character.
+int HexDigitValue(unsigned short c);
+
 // The high and the low hex digit of a byte (0x15 gives 1 and 5). Null outputs are skipped.
 void HexByteToNibbles(uint8_t byte, uint8_t *high, uint8_t *low);
 

@@ -3,6 +3,7 @@
 #include "app/IniOpeners.h"
 #include "app/LogWriter.h"
 #include "app/MainWidget.h"
+#include "device/ByteTools.h"
 #include "device/HID_API.h"
 #include "keyboard/QConfigBuildManage_Pro.h"
 
@@ -18,17 +19,6 @@
 #include <cerrno>
 
 namespace {
-
-int HexDigit(ushort c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // The "0x%02x" items of "mdfdata". Empty items are skipped; an item that is not exactly two hex
 // digits makes the whole text malformed, so no guessed byte ever reaches a device.
@@ -52,7 +42,7 @@ bool ParseHexItems(const QString &text, QVector<uchar> *out)
             continue;
         if (len != 2)
             return false;
-        const int hi = HexDigit(s[start].unicode()), lo = HexDigit(s[start + 1].unicode());
+        const int hi = HexDigitValue(s[start].unicode()), lo = HexDigitValue(s[start + 1].unicode());
         if (hi < 0 || lo < 0)
             return false;
         out->append(uchar(hi * 16 + lo));
