@@ -15,11 +15,6 @@
 
 #include <algorithm>
 
-namespace {
-const uint kMinDpi = 50;
-const uint kMaxDpi = 26000;
-} // namespace
-
 QDpiPageItem::QDpiPageItem(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("QDpiPageItem"));

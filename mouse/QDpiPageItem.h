@@ -20,6 +20,10 @@ class QDpiPageItem : public QWidget
     Q_OBJECT
     Q_PROPERTY(bool mchecked READ isChecked WRITE setMChecked)
 public:
+    // The limits a row has before a preset names its own.
+    static constexpr uint kMinDpi = 50;
+    static constexpr uint kMaxDpi = 26000;
+
     explicit QDpiPageItem(QWidget *parent = nullptr);
 
     uint dpiValue() const;            // the displayed value

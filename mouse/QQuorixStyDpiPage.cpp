@@ -41,8 +41,8 @@ const QString QQuorixStyDpiPage::FirstPreset = QStringLiteral("灵敏度预设1"
 namespace {
 const QColor kGreyBar(178, 179, 180);
 const QString kPrefix = QStringLiteral("灵敏度预设");
-const uint kMinDpi = 50;
-const uint kMaxDpi = 26000;
+const uint kMinDpi = QDpiPageItem::kMinDpi;
+const uint kMaxDpi = QDpiPageItem::kMaxDpi;
 // A limit from a file past any mouse's figure is no limit: the rows' validators take it as int
 // and their sliders compute in float.
 const uint kMaxDpiLimit = 65535;

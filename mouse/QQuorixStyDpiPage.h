@@ -15,7 +15,7 @@ struct DeviceRecord;
 struct MouseConfigRecord;
 class QACombxBox;
 class QComboBox;
-class QDpiPageItem;
+#include "mouse/QDpiPageItem.h"
 #include "mouse/QItemInputWin.h"
 class QLabel;
 class QListWidget;
@@ -168,8 +168,8 @@ private:
     QList<QDpiPageItem *> m_rows;
     QPointer<QItemInputWin> m_editor;
     bool m_loading = false;
-    uint m_rangeMax = 26000; // the stage limits every row has
-    uint m_rangeMin = 50;
+    uint m_rangeMax = QDpiPageItem::kMaxDpi; // the stage limits every row has
+    uint m_rangeMin = QDpiPageItem::kMinDpi;
     QVector<QColor> m_colors;
 
     static QQuorixStyDpiPage *s_instance;
