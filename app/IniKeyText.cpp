@@ -15,9 +15,10 @@ int HexNumber(const char *bytes, int digits)
     return value;
 }
 
-bool IsSpace(char c)
+// A section's name loses these at its ends (a key only spaces and tabs).
+bool IsSectionBlank(char c)
 {
-    return c == ' ' || c == '\t';
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 } // namespace
 
@@ -61,9 +62,9 @@ void IniKeyText::Encode(const QString &key, QByteArray &out)
 
 QString IniKeyText::SectionName(const char *bytes, int size)
 {
-    while (size > 0 && IsSpace(*bytes))
+    while (size > 0 && IsSectionBlank(*bytes))
         ++bytes, --size;
-    while (size > 0 && IsSpace(bytes[size - 1]))
+    while (size > 0 && IsSectionBlank(bytes[size - 1]))
         --size;
     const QByteArray raw = QByteArray::fromRawData(bytes, size);
     if (raw.compare("general", Qt::CaseInsensitive) == 0)
