@@ -42,12 +42,12 @@ void IniKeyText::Decode(const char *bytes, int size, QString &out)
 void IniKeyText::Encode(const QString &key, QByteArray &out)
 {
     static const char digits[] = "0123456789ABCDEF";
-    for (const QChar ch : key) {
-        const ushort u = ch.unicode();
+    for (int i = 0; i < key.size(); ++i) {
+        const ushort u = key.at(i).unicode();
         if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-' || u == '.') {
             out += char(u);
-        } else if (u == '/') {
-            out += '\\';
+        } else if (u == '/' && i + 1 < key.size()) {
+            out += '\\'; // not at the end, where it would escape the '=' that follows
         } else if (u < 0x100) {
             out += '%';
             out += digits[u >> 4];

@@ -407,7 +407,7 @@ private Q_SLOTS:
             bytes += char(i);
         QTest::newRow("all bytes") << "S/k" << QVariant(bytes);
         QTest::newRow("no bytes") << "S/k" << QVariant(QByteArray(""));
-        for (const char *key : {"a b/c d", "%/%", "x;=[]\"#/k\\", "General/x", "general/x", "%General/x"})
+        for (const char *key : {"a b/c d", "%/%", "x;=[]\"#/k\\", "General/x", "general/x", "%General/x", "S/k/"})
             QTest::addRow("key %s", key) << key << QVariant(QString("v"));
     }
 
@@ -432,7 +432,9 @@ private Q_SLOTS:
         qtRead.setIniCodec("UTF-8");
         QSettings::SettingsMap ours;
         IniCodec::Parse(read("qt.ini"), ours);
-        QCOMPARE(ours.value(key), qtRead.value(key));
+        // QSettings stores and looks up a key without its last '/': only a hand-made file has one.
+        const QString stored = key.endsWith('/') ? key.chopped(1) : key;
+        QCOMPARE(ours.value(stored), qtRead.value(key));
         QCOMPARE(ours.value("zz/other").toString(), QString("5"));
 
         // Lists of 0 and 1 item and numbers come back as QSettings gives them back.
@@ -447,8 +449,10 @@ private Q_SLOTS:
         QSettings qtBack(dir.filePath("ours.ini"), QSettings::IniFormat);
         qtBack.setIniCodec("UTF-8");
         QCOMPARE(qtBack.allKeys(), QStringList{key});
-        QCOMPARE(qtBack.value(key), back);
-        QCOMPARE(qtBack.value(key).userType(), back.userType());
+        if (key == stored) {
+            QCOMPARE(qtBack.value(key), back);
+            QCOMPARE(qtBack.value(key).userType(), back.userType());
+        }
         IniCodec::Parse(read("ours.ini"), ours);
         QCOMPARE(ours.value(key), back);
         QCOMPARE(ours.value(key).userType(), back.userType());
