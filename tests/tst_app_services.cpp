@@ -519,9 +519,12 @@ private Q_SLOTS:
                 else
                     data.insert(at, char(random.bounded(256)));
             }
+            // After it, a line break ends a continued line, and of two sections, one on each side
+            // of a quote, the one outside an open quote is read, as QSettings reads it too.
             map.clear();
-            IniCodec::Parse("[S]\nbefore=1\n" + data, map);
+            IniCodec::Parse("[S]\nbefore=1\n" + data + "\n\n[T]\nafter=1\n\"\n[U]\nafter=1\n", map);
             QCOMPARE(map.value("S/before").toString(), QString("1"));
+            QVERIFY2((map.value("T/after").toString() == "1") != (map.value("U/after").toString() == "1"), data.toPercentEncoding());
         }
     }
 
