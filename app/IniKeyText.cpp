@@ -15,9 +15,10 @@ int HexNumber(const char *bytes, int digits)
     return value;
 }
 
-bool IsSpace(char c)
+// A section's name loses these at its ends (a key only spaces and tabs).
+bool IsSectionBlank(char c)
 {
-    return c == ' ' || c == '\t';
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 } // namespace
 
@@ -41,12 +42,12 @@ void IniKeyText::Decode(const char *bytes, int size, QString &out)
 void IniKeyText::Encode(const QString &key, QByteArray &out)
 {
     static const char digits[] = "0123456789ABCDEF";
-    for (const QChar ch : key) {
-        const ushort u = ch.unicode();
+    for (int i = 0; i < key.size(); ++i) {
+        const ushort u = key.at(i).unicode();
         if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-' || u == '.') {
             out += char(u);
-        } else if (u == '/') {
-            out += '\\';
+        } else if (u == '/' && i + 1 < key.size()) {
+            out += '\\'; // not at the end, where it would escape the '=' that follows
         } else if (u < 0x100) {
             out += '%';
             out += digits[u >> 4];
@@ -61,9 +62,9 @@ void IniKeyText::Encode(const QString &key, QByteArray &out)
 
 QString IniKeyText::SectionName(const char *bytes, int size)
 {
-    while (size > 0 && IsSpace(*bytes))
+    while (size > 0 && IsSectionBlank(*bytes))
         ++bytes, --size;
-    while (size > 0 && IsSpace(bytes[size - 1]))
+    while (size > 0 && IsSectionBlank(bytes[size - 1]))
         --size;
     const QByteArray raw = QByteArray::fromRawData(bytes, size);
     if (raw.compare("general", Qt::CaseInsensitive) == 0)

@@ -3,8 +3,9 @@
 #include <QString>
 
 // Keys and section names as the INI format stores them: letters, digits, '_', '-' and '.' as
-// they are, a '/' inside a section's key as '\', any other character as %XX (Latin-1) or
-// %UXXXX (UTF-16 unit). Reading takes bytes that are not escaped as Latin-1, as QSettings does.
+// they are, a '/' inside a section's key as '\' (as %2F when it ends the key), any other
+// character as %XX (Latin-1) or %UXXXX (UTF-16 unit). Reading takes bytes that are not escaped
+// as Latin-1, as QSettings does.
 class IniKeyText
 {
 public:

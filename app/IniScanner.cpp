@@ -6,6 +6,11 @@ IniScanner::IniScanner(const QByteArray &data) : m_data(data.constData()), m_siz
         m_pos = 3; // the byte order mark of the file, not part of its first key
 }
 
+bool IniScanner::LineBreakPair(const char *bytes, int size)
+{
+    return size >= 2 && ((bytes[0] == '\r' && bytes[1] == '\n') || (bytes[0] == '\n' && bytes[1] == '\r'));
+}
+
 void IniScanner::SkipComment()
 {
     while (m_pos < m_size && m_data[m_pos] != '\n' && m_data[m_pos] != '\r')
@@ -31,8 +36,7 @@ bool IniScanner::Next(Line &line)
     while (at < m_size) {
         const char c = m_data[at];
         if (c == '\\') {
-            const bool crlf = at + 2 < m_size && m_data[at + 1] == '\r' && m_data[at + 2] == '\n';
-            at += crlf ? 3 : 2;
+            at += IniScanner::LineBreakPair(m_data + at + 1, m_size - at - 1) ? 3 : 2;
             continue;
         }
         if (c == '"') {

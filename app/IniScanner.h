@@ -2,8 +2,8 @@
 #include <QByteArray>
 
 // Cuts the bytes of an INI file into its logical lines. A line ends at CR or LF, except inside
-// double quotes or right after a backslash (the backslash keeps the next character, a CR LF pair
-// counting as one); an unquoted ';' starts a comment that runs to the end of its physical line.
+// double quotes or right after a backslash (the backslash keeps the next character, a CR LF or LF CR
+// pair counting as one); an unquoted ';' starts a comment that runs to the end of its physical line.
 // Every byte is looked at once, whatever the file holds.
 class IniScanner
 {
@@ -16,6 +16,9 @@ public:
     };
 
     explicit IniScanner(const QByteArray &data);
+    // Whether the `size` bytes at `bytes` start with CR LF or LF CR: one line break after a
+    // backslash, as QSettings reads it.
+    static bool LineBreakPair(const char *bytes, int size);
     // The next non-empty line; false at the end of the data.
     bool Next(Line &line);
 

@@ -1,4 +1,5 @@
 #include "app/IniValueText.h"
+#include "app/IniScanner.h"
 #include "device/ByteTools.h"
 
 #include <QPoint>
@@ -32,22 +33,26 @@ public:
         if (size > 0)
             text += QString::fromUtf8(bytes, size);
     }
-    // What came from an escape or from inside quotes is kept when trailing blanks are cut.
+    // What came from an escape is kept when trailing blanks are cut; in an item that holds a
+    // quote no trailing blank is cut (only those right after a closing quote are skipped).
     void Keep() { m_kept = text.size(); }
+    void Quote() { m_quoted = true; }
     QString Take()
     {
         int size = text.size();
-        while (size > m_kept && (text.at(size - 1) == QLatin1Char(' ') || text.at(size - 1) == QLatin1Char('\t')))
+        while (!m_quoted && size > m_kept && (text.at(size - 1) == QLatin1Char(' ') || text.at(size - 1) == QLatin1Char('\t')))
             --size;
         text.truncate(size);
         QString item;
         item.swap(text);
         m_kept = 0;
+        m_quoted = false;
         return item;
     }
 
 private:
     int m_kept = 0;
+    bool m_quoted = false;
 };
 
 // Reads the escape whose letter is at `at` into `item`; returns where the text goes on. Number
@@ -77,7 +82,7 @@ int ReadEscape(const char *bytes, int size, int at, ItemText &item)
             item.text += QChar(ushort(unit));
         return next;
     }
-    if (c == '\r' && at + 1 < size && bytes[at + 1] == '\n')
+    if (IniScanner::LineBreakPair(bytes + at, size - at))
         return at + 2; // a line continued
     return at + 1; // a line continued, or an escape that means nothing: both characters go
 }
@@ -87,14 +92,28 @@ bool StartsTyped(const QString &item)
     return item.startsWith(QLatin1Char('@')) && !item.startsWith(QLatin1String("@@"));
 }
 
-// `numbers` integers separated by single spaces, or false.
-bool ReadNumbers(const QString &text, int numbers, int *out)
+// The `numbers` integers of "@Rect(...)", "@Size(...)" or "@Point(...)", read from `args` (all
+// after the '(', the closing ')' included) as QSettings reads them, or false. A space ends a
+// field and starts an empty one; a ')' ends a field too, but the next field starts with its text,
+// so "1)2)" are the fields 1 and 12 and "1 2))" has three fields and stays text.
+bool ReadNumbers(const QString &args, int numbers, int *out)
 {
-    const QStringList parts = text.split(QLatin1Char(' '));
-    if (parts.size() != numbers)
+    QStringList fields;
+    QString field;
+    for (const QChar c : args) {
+        if (c == QLatin1Char(' ')) {
+            fields += field;
+            field.clear();
+        } else if (c == QLatin1Char(')')) {
+            fields += field;
+        } else {
+            field += c;
+        }
+    }
+    if (fields.size() != numbers)
         return false;
     for (int i = 0; i < numbers; ++i)
-        out[i] = parts.at(i).toInt();
+        out[i] = fields.at(i).toInt();
     return true;
 }
 
@@ -113,6 +132,7 @@ bool ReadItem(const QString &item, QVariant &out)
         return true;
     const QStringRef type = item.midRef(1, open - 1);
     const QString inner = item.mid(open + 1, item.size() - open - 2);
+    const QString args = item.mid(open + 1);
     int n[4];
     if (type == QLatin1String("ByteArray"))
         out = inner.toLatin1();
@@ -122,11 +142,11 @@ bool ReadItem(const QString &item, QVariant &out)
         out = QVariant();
     else if (type == QLatin1String("Variant") || type == QLatin1String("DateTime"))
         return false;
-    else if (type == QLatin1String("Rect") && ReadNumbers(inner, 4, n))
+    else if (type == QLatin1String("Rect") && ReadNumbers(args, 4, n))
         out = QRect(n[0], n[1], n[2], n[3]);
-    else if (type == QLatin1String("Size") && ReadNumbers(inner, 2, n))
+    else if (type == QLatin1String("Size") && ReadNumbers(args, 2, n))
         out = QSize(n[0], n[1]);
-    else if (type == QLatin1String("Point") && ReadNumbers(inner, 2, n))
+    else if (type == QLatin1String("Point") && ReadNumbers(args, 2, n))
         out = QPoint(n[0], n[1]);
     return true;
 }
@@ -246,7 +266,7 @@ bool IniValueText::Decode(const char *bytes, int size, QVariant &out)
             run = at;
         } else if (c == '"') {
             item.Raw(bytes + run, at - run);
-            item.Keep();
+            item.Quote();
             quoted = !quoted;
             ++at;
             while (!quoted && at < size && IsSpace(bytes[at]))
@@ -265,8 +285,6 @@ bool IniValueText::Decode(const char *bytes, int size, QVariant &out)
         }
     }
     item.Raw(bytes + run, size - run);
-    if (quoted)
-        item.Keep();
     items += item.Take();
 
     if (!list)

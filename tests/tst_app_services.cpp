@@ -407,7 +407,7 @@ private Q_SLOTS:
             bytes += char(i);
         QTest::newRow("all bytes") << "S/k" << QVariant(bytes);
         QTest::newRow("no bytes") << "S/k" << QVariant(QByteArray(""));
-        for (const char *key : {"a b/c d", "%/%", "x;=[]\"#/k\\", "General/x", "general/x", "%General/x"})
+        for (const char *key : {"a b/c d", "%/%", "x;=[]\"#/k\\", "General/x", "general/x", "%General/x", "S/k/"})
             QTest::addRow("key %s", key) << key << QVariant(QString("v"));
     }
 
@@ -432,7 +432,9 @@ private Q_SLOTS:
         qtRead.setIniCodec("UTF-8");
         QSettings::SettingsMap ours;
         IniCodec::Parse(read("qt.ini"), ours);
-        QCOMPARE(ours.value(key), qtRead.value(key));
+        // QSettings stores and looks up a key without its last '/': only a hand-made file has one.
+        const QString stored = key.endsWith('/') ? key.chopped(1) : key;
+        QCOMPARE(ours.value(stored), qtRead.value(key));
         QCOMPARE(ours.value("zz/other").toString(), QString("5"));
 
         // Lists of 0 and 1 item and numbers come back as QSettings gives them back.
@@ -447,33 +449,54 @@ private Q_SLOTS:
         QSettings qtBack(dir.filePath("ours.ini"), QSettings::IniFormat);
         qtBack.setIniCodec("UTF-8");
         QCOMPARE(qtBack.allKeys(), QStringList{key});
-        QCOMPARE(qtBack.value(key), back);
-        QCOMPARE(qtBack.value(key).userType(), back.userType());
+        if (key == stored) {
+            QCOMPARE(qtBack.value(key), back);
+            QCOMPARE(qtBack.value(key).userType(), back.userType());
+        }
         IniCodec::Parse(read("ours.ini"), ours);
         QCOMPARE(ours.value(key), back);
         QCOMPARE(ours.value(key).userType(), back.userType());
     }
 
-    // Every INI file the program ships reads the same through the codec as through QSettings.
-    void iniFilesOfTheProgramFolder()
+    // Every INI file the program ships reads the same through the codec as through QSettings,
+    void iniFilesOfTheProgramFolder_data()
     {
+        QTest::addColumn<QByteArray>("bytes");
         TestProgramDir dir;
-        // and bytes QSettings never writes: raw \f and \v, byte order marks, broken UTF-8, lines
-        // continued and quoted across lines, a section without ']', keys escaped and not
-        QVERIFY(dir.writeFile("raw.ini", "\fk=\fx\v\n\vj = \v\n[S\nb=\xef\xbb\xbfx, \\n\xef\xbb\xbf\xef\xbb\xbfy\n"
-                                         "c=a\\\r\n  b\\\rc ; d\nq=\"a;\nb\" x , \xc3\n[%general]\n\xc3\xa9%U4e2d%4g\\k=@ByteArray(\\777)\n"));
         QDirIterator it(dir.path(), {"*.ini"}, QDir::Files, QDirIterator::Subdirectories);
         int files = 0;
         for (; it.hasNext(); ++files) {
-            const QString path = it.next();
-            QSettings qt(path, QSettings::IniFormat);
-            qt.setIniCodec("UTF-8");
-            QSettings ours(path, IniCodec::Format());
-            QCOMPARE(ours.allKeys(), qt.allKeys());
-            for (const QString &key : ours.allKeys())
-                QCOMPARE(ours.value(key), qt.value(key));
+            const QString relative = QDir(dir.path()).relativeFilePath(it.next());
+            QTest::addRow("%s", qPrintable(relative)) << dir.readFile(relative);
         }
         QVERIFY(files >= 10);
+        // and bytes QSettings never writes: raw \f and \v, byte order marks, broken UTF-8, lines
+        // continued and quoted across lines, a section without ']', keys escaped and not
+        QTest::newRow("raw") << QByteArray("\fk=\fx\v\n\vj = \v\n[S\nb=\xef\xbb\xbfx, \\n\xef\xbb\xbf\xef\xbb\xbfy\n"
+                                           "c=a\\\r\n  b\\\rc ; d\nq=\"a;\nb\" x , \xc3\n[%general]\n\xc3\xa9%U4e2d%4g\\k=@ByteArray(\\777)\n");
+        QTest::newRow("backslash LF CR") << QByteArray("a=x\\\n\r  y\nb=\"x\\\n\ry\"\n[S\\\n\rT]\nk\\\n\rj=1\nc=3\n");
+        QTest::newRow("section in \\v \\f") << QByteArray("[\vS\f]\nk=1\n[\f T \v] x\nk=2\n[\v general\f]\ng=1\n");
+        QTest::newRow("blanks after a quote") << QByteArray("a=\"a\" x \nb=\"a\"x , b\nc=x \"a\" y ;c\nd=\"a\" \\x20 \n");
+        for (const char *value : {"@Rect(1 2 3 4))", "@Size(1) 2)", "@Point(1 2))", "@Size(1)23)", "@Rect(1)2 3 4)",
+                 "@Size()1 2)", "@Point(1 2)x), @Size(1 2)"})
+            QTest::addRow("%s", value) << "k=" + QByteArray(value) + '\n';
+    }
+
+    // each read through its own fresh copy: QSettings keeps what it parsed of a path.
+    void iniFilesOfTheProgramFolder()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        for (const char *name : {"qt.ini", "ours.ini"}) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        }
+        QSettings qt(dir.filePath("qt.ini"), QSettings::IniFormat);
+        qt.setIniCodec("UTF-8");
+        QSettings ours(dir.filePath("ours.ini"), IniCodec::Format());
+        QCOMPARE(ours.allKeys(), qt.allKeys());
+        for (const QString &key : ours.allKeys())
+            QCOMPARE(ours.value(key), qt.value(key));
     }
 
     // No bytes make the reader crash, trip a sanitizer or lose the keys it can read: random and
@@ -496,9 +519,12 @@ private Q_SLOTS:
                 else
                     data.insert(at, char(random.bounded(256)));
             }
+            // After it, a line break ends a continued line, and of two sections, one on each side
+            // of a quote, the one outside an open quote is read, as QSettings reads it too.
             map.clear();
-            IniCodec::Parse("[S]\nbefore=1\n" + data, map);
+            IniCodec::Parse("[S]\nbefore=1\n" + data + "\n\n[T]\nafter=1\n\"\n[U]\nafter=1\n", map);
             QCOMPARE(map.value("S/before").toString(), QString("1"));
+            QVERIFY2((map.value("T/after").toString() == "1") != (map.value("U/after").toString() == "1"), data.toPercentEncoding());
         }
     }
 
