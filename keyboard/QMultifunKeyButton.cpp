@@ -1,10 +1,11 @@
 #include "keyboard/QMultifunKeyButton.h"
-#include "app/MainWidget.h"
 #include "app/QXM_Process.h"
 #include "keyboard/KeyValueInfo.h"
 #include "keyboard/QLStyleKeybordTabWidget.h"
 #include "keyboard/QMultifunKeyBoard.h"
 #include "lighting/QLightConfigWIdget.h"
+#include "widgets/QLR_PopWidget.h"
+#include "widgets/RectSwitchButton.h"
 
 #include <QHash>
 #include <QMouseEvent>
@@ -258,9 +259,10 @@ void QMultifunKeyButton::mousePressEvent(QMouseEvent *event)
             changed = true;
         }
     } else if ((event->button() == Qt::LeftButton || event->button() == Qt::RightButton) && custom) {
-        // Keys are painted on the live preview only: without it the click says so instead.
-        if (MainWidget *main = MainWidget::instance())
-            main->ShowBottomTip(QString(), GetLangText(1030));
+        // Keys are painted on the live preview only: without it the click says so instead, beside
+        // the live preview switch (the key when the switch is not shown).
+        const QWidget *toggle = page->ButDIpsAc;
+        QLR_PopWidget::Pop(QString(), GetLangText(1030), toggle && toggle->isVisible() ? toggle : this);
     }
     update();
     if (changed)

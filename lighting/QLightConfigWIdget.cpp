@@ -481,6 +481,10 @@ void QLightConfigWIdget::on_LightListWidget_itemClicked(QListWidgetItem *item)
 {
     if (!item || item->listWidget() != ui->LightListWidget)
         return;
+    // The file records the new mode with the values the keyboard keeps for it (its colour
+    // above all), not with those of the mode left, which the controls still show.
+    ApplyEditFlags(EditTextOf(CurrentModel()));
+    LoadModelUiValues();
     if (!SaveChangeLight())
         return;
     ui->LightListWidget->setEnabled(false);

@@ -165,13 +165,13 @@ void TestLightingPage::fullEditChoice()
     if (steps == 5) { // the walk over every model, once per wire
         for (int model = 98; model >= 81; --model) {
             const QStringList kept = {Ini("Color"), Ini("MColor"), Ini("Speed"), Ini("Luminance")};
-            const Ui_QLightConfigWIdget *ui = m_light->ui.get();
-            const bool enabled[] = {ui->ColourWidget_Back->IsGradientRampEnabled(), ui->ColourWidget_Back->IsMColorButtonEnabled(),
-                                    ui->Backlight_Slider->isEnabled(), ui->Back_Slider_Lumin->isEnabled()};
             Ack([&] { Click(model); }, 1);
             QCOMPARE(Ini("Model").toInt(), model);
             QCOMPARE(Ini("Name"), GetLangText(uint(model)));
-            // a click saves with the controls of the model before: what they did not allow is kept
+            // a click saves with the controls of the model chosen: what they do not allow is kept
+            const Ui_QLightConfigWIdget *ui = m_light->ui.get();
+            const bool enabled[] = {ui->ColourWidget_Back->IsGradientRampEnabled(), ui->ColourWidget_Back->IsMColorButtonEnabled(),
+                                    ui->Backlight_Slider->isEnabled(), ui->Back_Slider_Lumin->isEnabled()};
             const QStringList now = {Ini("Color"), Ini("MColor"), Ini("Speed"), Ini("Luminance")};
             for (int i = 0; i < 4 && model < 98; ++i)
                 if (!enabled[i])
@@ -181,9 +181,11 @@ void TestLightingPage::fullEditChoice()
             // the colour field shows the model's own colour (self-define: the paint colour)
             const QMultifunKeyBoard *b = m_page->KeyBoard();
             const QByteArray own = m_dev->BaseMap().mid(HID_API::instance()->CurrentDevice()->keyboardStore->KeyMap().value(model).B, 3);
-            if (ui->ColourWidget_Back->IsGradientRampEnabled())
+            if (ui->ColourWidget_Back->IsGradientRampEnabled()) {
                 QCOMPARE(ui->ColourWidget_Back->HexText(), model == 97 ? QColor(b->LightR, b->LightG, b->LightB).name().toUpper()
                                                                        : QLatin1Char('#') + QString::fromLatin1(own.toHex().toUpper()));
+                QCOMPARE(Ini("Color"), ui->ColourWidget_Back->HexText()); // the file names the colour in use
+            }
         }
     }
     // model 82: brightness at 22, speed digit and colour mode at 23, colour at 11 of the base map

@@ -15,8 +15,10 @@
 #include "tests/emu/EmuKeyboard.h"
 #include "tests/support/TestProgramDir.h"
 
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QtTest>
 #include <cstdlib>
@@ -163,11 +165,14 @@ private Q_SLOTS:
         QCOMPARE(light->CurrentEffectFlag(), 97);
         QMultifunKeyButton *esc = m_board->KeyByName(QStringLiteral("Esc"));
         const QVector<int> before({esc->R, esc->G, esc->B});
+        // the window away from the screen's corners: the tip shows inside it all the same
+        m_main->move(QGuiApplication::primaryScreen()->geometry().center() - QPoint(m_main->width(), m_main->height()));
         QTest::mouseClick(esc, Qt::LeftButton);
         QCOMPARE(QVector<int>({esc->R, esc->G, esc->B}), before);
         QLR_PopWidget *tip = QLR_PopWidget::Current();
         QVERIFY(tip);
         QCOMPARE(tip->Text(), GetLangText(1030));
+        QVERIFY(m_main->geometry().contains(tip->geometry()));
         QTest::qWait(300);
         QVERIFY(DiyReports().isEmpty());
     }

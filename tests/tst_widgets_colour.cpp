@@ -33,6 +33,8 @@ class TstWidgetsColour : public QObject
     QLineEdit *field(const char *name) { return part<QLineEdit>(name); }
     QGradientRampEditWidget *ramp() { return part<QGradientRampEditWidget>("GradientRampEdit"); }
     QGradientRampEditWidget *strip() { return part<QGradientRampEditWidget>("StrawColourLabel"); }
+    // The ramp shows the chosen colour's hue: as painted near its top right corner.
+    bool rampShowsHueOf(const QColor &c) { return qAbs(onScreen(ramp(), QPoint(ramp()->width() - 12, 12)).hsvHue() - c.hsvHue()) <= 3; }
 
     // A real click: the colour is read back from under the cursor.
     void clickAt(QWidget *w, const QPoint &local, Qt::MouseButton button = Qt::LeftButton)
@@ -65,6 +67,7 @@ private Q_SLOTS:
         QCOMPARE(field("RedLable")->text(), QStringLiteral("18"));
         QCOMPARE(field("GreenLable")->text(), QStringLiteral("52"));
         QCOMPARE(field("BlueLable")->text(), QStringLiteral("171"));
+        QVERIFY(rampShowsHueOf(QColor(18, 52, 171)));
         QCOMPARE(picks.count(), 0);
     }
 
@@ -93,6 +96,7 @@ private Q_SLOTS:
         QCOMPARE(picks.at(0), rgb(colour.red(), colour.green(), colour.blue()));
         QCOMPARE(m_ed->CurrentColour(), colour);
         QCOMPARE(field("GreenLable")->text(), QString::number(colour.green()));
+        QVERIFY(rampShowsHueOf(colour));
     }
 
     void returnInAFieldTakesAllThree()
@@ -106,6 +110,7 @@ private Q_SLOTS:
         QCOMPARE(picks.count(), 1);
         QCOMPARE(picks.at(0), rgb(255, 128, 0));
         QCOMPARE(m_ed->HexText(), QStringLiteral("#FF8000"));
+        QVERIFY(rampShowsHueOf(QColor(255, 128, 0)));
     }
 
     void fieldsRefuseWhatIsNotAChannel()

@@ -289,12 +289,25 @@ void QEditColourDialog::showColour(bool rewriteFields)
         m_R, m_G, m_B));
 }
 
+// The ramp shows the shades of the current colour's hue, so the colour shown is one it offers.
+// A grey has no hue: the ramp keeps the one it has.
+void QEditColourDialog::showRampHue(const QColor &colour)
+{
+    const int hue = colour.hsvHue();
+    if (hue < 0 || hue == m_rampHue)
+        return;
+    m_rampHue = hue;
+    const QColor full = QColor::fromHsv(hue, 255, 255);
+    GradientRampEdit->setStyleSheet(RampStyleFor(uchar(full.red()), uchar(full.green()), uchar(full.blue())));
+}
+
 void QEditColourDialog::SetColour(uchar R, uchar G, uchar B)
 {
     m_R = R;
     m_G = G;
     m_B = B;
     showColour(true);
+    showRampHue(CurrentColour());
 }
 
 void QEditColourDialog::SetEditEnabled(bool enabled)
@@ -348,6 +361,7 @@ void QEditColourDialog::on_StrawColourLabelClick()
     if (!GrabScreenColour(StrawColourLabel, r, g, b))
         return;
     GradientRampEdit->setStyleSheet(RampStyleFor(r, g, b));
+    m_rampHue = QColor(r, g, b).hsvHue();
 }
 
 void QEditColourDialog::on_GradientRampEditClick()
@@ -382,6 +396,7 @@ void QEditColourDialog::on_GroupCheck(QAbstractButton *objButton)
     m_G = uchar(it->green());
     m_B = uchar(it->blue());
     showColour(true);
+    showRampHue(CurrentColour());
     Q_EMIT ChickColorChange(m_R, m_G, m_B);
 }
 
@@ -399,5 +414,6 @@ void QEditColourDialog::on_ColoreditingFinished()
     m_G = channel(GreenLable);
     m_B = channel(BlueLable);
     showColour(true);
+    showRampHue(CurrentColour());
     Q_EMIT ChickColorChange(m_R, m_G, m_B);
 }

@@ -55,10 +55,12 @@ private Q_SLOTS:
 private:
     void setupUi();
     void showColour(bool rewriteFields);
+    void showRampHue(const QColor &colour);
 
     uchar m_R = 255;
     uchar m_G = 0;
     uchar m_B = 0;
+    int m_rampHue = 0; // the hue the ramp paints: the form's is red
     QPropertyAnimation *m_slideOut = nullptr;
     QButtonGroup *m_presetGroup = nullptr;
     QMap<QAbstractButton *, QColor> m_presetColours;

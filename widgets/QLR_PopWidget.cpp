@@ -19,6 +19,12 @@ QRect cursorScreenRect()
 // Edges as "x + width" and "y + height", the way the tip's placement counts them.
 int rightEdge(const QRect &r) { return r.x() + r.width(); }
 int bottomEdge(const QRect &r) { return r.y() + r.height(); }
+
+QPoint cornerPlace()
+{
+    const QRect screen = cursorScreenRect();
+    return QPoint(rightEdge(screen) - 279, bottomEdge(screen) - 110);
+}
 } // namespace
 
 QLR_PopWidget::QLR_PopWidget()
@@ -28,8 +34,7 @@ QLR_PopWidget::QLR_PopWidget()
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
-    const QRect screen = cursorScreenRect();
-    move(rightEdge(screen) - 279, bottomEdge(screen) - 110);
+    move(cornerPlace());
     resize(270, 30);
     connect(m_timer, &QTimer::timeout, this, &QLR_PopWidget::on_timeout);
     m_timer->setInterval(20);
@@ -41,17 +46,27 @@ QLR_PopWidget *QLR_PopWidget::Current()
     return s_shared;
 }
 
-void QLR_PopWidget::Pop(const QString &caption, const QString &text)
+void QLR_PopWidget::Pop(const QString &caption, const QString &text, const QWidget *near)
 {
     if (!s_shared)
         s_shared = new QLR_PopWidget;
     QLR_PopWidget *tip = s_shared;
     int width = 15 * text.length();
-    if (width >= 270) {
-        const QRect screen = cursorScreenRect();
-        tip->move(rightEdge(screen) - width - 9, bottomEdge(screen) - 50);
+    if (near) {
+        width = qMin(qMax(width, 270), near->window()->width());
+        tip->resize(width, 50);
+        tip->placeNear(near);
     } else {
-        width = 270;
+        if (tip->m_nearControl) { // back to the corner the other tips use
+            tip->m_nearControl = false;
+            tip->move(cornerPlace());
+        }
+        if (width >= 270) {
+            const QRect screen = cursorScreenRect();
+            tip->move(rightEdge(screen) - width - 9, bottomEdge(screen) - 50);
+        } else {
+            width = 270;
+        }
     }
     tip->resize(width, 50);
     tip->m_caption = caption;
@@ -60,6 +75,21 @@ void QLR_PopWidget::Pop(const QString &caption, const QString &text)
     tip->m_elapsed = 0;
     tip->m_timer->start();
     tip->update();
+}
+
+// Under the control, or above it where the window ends first; never past the window's edges.
+void QLR_PopWidget::placeNear(const QWidget *near)
+{
+    m_nearControl = true;
+    const QRect window = near->window()->geometry();
+    QRect place(QPoint(), size());
+    place.moveCenter(near->mapToGlobal(near->rect().center()));
+    const int below = near->mapToGlobal(QPoint(0, near->height())).y() + 4;
+    const int above = near->mapToGlobal(QPoint()).y() - 4 - height();
+    place.moveTop(below + height() <= bottomEdge(window) ? below : above);
+    place.moveLeft(qMax(window.left(), qMin(place.left(), rightEdge(window) - width())));
+    place.moveTop(qMax(window.top(), qMin(place.top(), bottomEdge(window) - height())));
+    move(place.topLeft());
 }
 
 void QLR_PopWidget::on_timeout()

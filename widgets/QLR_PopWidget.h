@@ -7,11 +7,12 @@ class QTimer;
 
 // The short-lived tip near the lower right corner of the screen under the cursor: one line of
 // text over a bar that shrinks 6 pixels every 20 ms; the tip deletes itself when the bar is gone.
+// A tip about one control shows beside it, inside its window.
 class QLR_PopWidget : public QWidget
 {
     Q_OBJECT
 public:
-    static void Pop(const QString &caption, const QString &text);
+    static void Pop(const QString &caption, const QString &text, const QWidget *near = nullptr);
     // The visible tip or null.
     static QLR_PopWidget *Current();
 
@@ -27,11 +28,13 @@ protected:
 
 private:
     QLR_PopWidget();
+    void placeNear(const QWidget *near);
 
     QString m_caption = QStringLiteral("DPI");
     QString m_text = QStringLiteral("1000");
     QTimer *m_timer = nullptr;
     int m_elapsed = 0; // int: a long text makes a tip wider than 16 bits can count
+    bool m_nearControl = false;
 
     static QPointer<QLR_PopWidget> s_shared;
 };
