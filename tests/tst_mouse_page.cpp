@@ -318,6 +318,7 @@ private Q_SLOTS:
         QTest::newRow("20/520 released 1234") << false << false << 1234u << 1200u;
         QTest::newRow("20/520 typed 1250, step 100") << false << true << 1250u << 1200u;
         QTest::newRow("20/520 typed another stage's value") << false << true << 1600u << 0u;
+        QTest::newRow("20/520 released on another stage's value") << false << false << 1600u << 0u;
         QTest::newRow("20/520 typed below the range") << false << true << 30u << 100u;
         QTest::newRow("second typed 1250, step 50") << true << true << 1250u << 1250u;
         QTest::newRow("second released 1234") << true << false << 1234u << 1200u;
@@ -343,6 +344,8 @@ private Q_SLOTS:
         }
         QVERIFY(Idle());
         if (committed == 0) {
+            if (entered == 1600u) // the jump back is said
+                QVERIFY(QLR_PopWidget::Current() && QLR_PopWidget::Current()->Text() == GetLangText(1095).arg(1600).arg(800));
             QCOMPARE(changes.count(), 0);
             QCOMPARE(row->committedValue(), 800u);
             QCOMPARE(Wire().values, before.values);
