@@ -492,8 +492,20 @@ private Q_SLOTS:
         QVERIFY(Dpi()->Label_Max_Value->text().endsWith(":3200"));
         QCOMPARE(Dpi()->Rows().value(0)->DpiEdit1->findChildren<QIntValidator *>().size(), 1);
         choose(0), Dpi()->MaxvalueCombox->setCurrentIndex(3), choose(1); // the first one differs from the defaults
-        // restore: only the first preset stays, and its stages go to the mouse
+        // delete and restore record the preset that stays before a file goes: refused, all stay
         MessageAnswerer yes(true);
+        CheckedSave::SetFaultForTest([](const QString &path) { return path.endsWith("/MouseParamConfig.ini") ? ENOSPC : 0; });
+        Dpi()->ButDelete->click();
+        Dpi()->ButResetConfig->click();
+        CheckedSave::SetFaultForTest(nullptr);
+        QCOMPARE(QDir(dir).entryList(QDir::Files).size(), 5);
+        QCOMPARE(std::unique_ptr<QSettings>(ParamFile())->value("DpiPreset/name").toString(), QStringLiteral("Fast"));
+        // deleted, it leaves the first preset in use, recorded, with nothing to remove
+        Dpi()->ButDelete->click();
+        QVERIFY(!QFile::exists(dir + "Fast.ini") && Dpi()->ButDelete->isHidden());
+        QCOMPARE(list->currentItem()->text(), QQuorixStyDpiPage::FirstPreset);
+        QCOMPARE(std::unique_ptr<QSettings>(ParamFile())->value("DpiPreset/name").toString(), QQuorixStyDpiPage::FirstPreset);
+        // restore: only the first preset stays, and its stages go to the mouse
         Dpi()->ButResetConfig->click();
         QVERIFY(yes.shown().contains(GetLangText(384)));
         QCOMPARE(list->count(), 1);
