@@ -306,6 +306,24 @@ private Q_SLOTS:
             QVERIFY2(v.toUInt() <= 3200, qPrintable(v));
         QVERIFY(*std::max_element(wire.values.begin(), wire.values.end()) <= 3200);
         QCOMPARE(QSet<uint>(shown.begin(), shown.end()).size(), 5); // the Base values replacing a pair differ too
+        // a stage committed above a limit lowered later is sent within it when another is made current
+        Dpi()->MaxvalueCombox->setCurrentIndex(0);
+        last->DpiEdit1->setText(QStringLiteral("6400"));
+        QTest::keyClick(last->DpiEdit1, Qt::Key_Return);
+        Dpi()->MaxvalueCombox->setCurrentIndex(3);
+        QTest::mousePress(Dpi()->Rows().at(1)->DpiIndex_1, Qt::RightButton);
+        QVERIFY(Idle());
+        const QVector<uint> sent = Wire().values;
+        QCOMPARE(*std::max_element(sent.begin(), sent.end()), 3200u);
+        // a preset's stage above the rows' own limits but within its limits is kept
+        QVERIFY(m_dir->writeFile(QStringLiteral("Products/%1/DpiConfig/wide.ini").arg(m_product),
+                                 "[Product]\nname=" + m_product.toUtf8() + "\n[DpiCountCombox]\nvalues=\"2,4\"\nselect=4\n"
+                                 "[MaxvalueCombox]\nvalues=\"30000,26000\"\nselect=30000\n"
+                                 "[QDpiListWidget]\nvalues=\"400,800,1600,28000\"\nselect=3\n"));
+        Tab()->butlefit_on_buttonClicked(1);
+        Dpi()->on_ConfigList_itemClicked(Dpi()->ConfigList->findItems(QStringLiteral("wide"), Qt::MatchExactly).value(0));
+        QVERIFY(Idle());
+        QCOMPARE(Wire().values, (QVector<uint>{400, 800, 1600, 28000}));
     }
 
     void rowCommitsOnTheStep_data()
