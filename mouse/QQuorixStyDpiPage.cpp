@@ -931,6 +931,7 @@ void QQuorixStyDpiPage::on_ConfigList_itemDoubleClicked(QListWidgetItem *item)
         connect(m_editor.data(), &QLineEdit::returnPressed, this, &QQuorixStyDpiPage::on_returnPressed);
     }
     m_editor->setText(QPresetNameDelegate::DisplayName(item->text())); // as the list shows it
+    m_editor->selectAll(); // a typed name replaces it
     ConfigList->setItemWidget(item, m_editor);
     m_editor->setFocus();
     ShowDeleteFor(ConfigList->currentItem());

@@ -17,6 +17,7 @@
 #include "macros/QConfigDirs.h"
 #include "mouse/QDpiPageItem.h"
 #include "mouse/QGradualChangeLine.h"
+#include "mouse/QItemInputWin.h"
 #include "mouse/QLStyleBoraWidget.h"
 #include "mouse/QLStyleMouseTabWidget.h"
 #include "mouse/QQuorixStyDpiPage.h"
@@ -27,6 +28,7 @@
 #include "tests/support/HidTestSupport.h"
 #include "tests/support/MouseKeyRows.h"
 #include "tests/support/TestProgramDir.h"
+#include "tests/support/WaitSweep.h"
 #include "widgets/QLR_PopWidget.h"
 #include "widgets/QACombxBox.h"
 #include "widgets/QACombxBoxView.h"
@@ -42,6 +44,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -57,6 +60,16 @@ void Pick(QACombxBox *box, int index)
 {
     box->setCurrentIndex(index);
     Q_EMIT box->currentIndexChanged(index);
+}
+
+// The contrast of two colours as WCAG reckons it.
+double Contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF()) + 0.05;
+    };
+    return qMax(luminance(a), luminance(b)) / qMin(luminance(a), luminance(b));
 }
 
 void Release(QSliderAlterMax *slider, uint value)
@@ -537,6 +550,42 @@ private Q_SLOTS:
         // leaving the page forgets the presets
         Tab()->ButExit_on_clicked();
         QCOMPARE(list->count(), 0);
+    }
+
+    // A double click as the user makes it: the second press comes while the first click's preset
+    // loads and is sent (its busy sign taking the activation), and still opens the name editor,
+    // the old name selected and readable.
+    void renameByDoubleClick()
+    {
+        Open(false);
+        Tab()->butlefit_on_buttonClicked(1);
+        Dpi()->ButAddConfig->click();
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        QReghtListWidget *list = Dpi()->ConfigList;
+        const QPoint at = list->visualItemRect(list->item(1)).center();
+        QElapsedTimer between;
+        qint64 second = -1;
+        QMetaObject::Connection load = connect(Dpi(), &QQuorixStyDpiPage::ChangeDpis, this, [&] {
+            disconnect(load);
+            second = between.elapsed();
+            WaitSweep::SystemClick(list->viewport(), Qt::LeftButton, at);
+            QTest::qWait(50);
+        });
+        between.start();
+        WaitSweep::SystemClick(list->viewport(), Qt::LeftButton, at);
+        QTRY_VERIFY(second >= 0);
+        QVERIFY2(second < QApplication::doubleClickInterval(), qPrintable(QString::number(second)));
+        QTest::qWait(100);
+        QItemInputWin *editor = Dpi()->RenameEditor();
+        QVERIFY(editor);
+        QCOMPARE(editor->selectedText(), GetLangText(381) + "2");
+        editor->ensurePolished();
+        for (auto text : {QPalette::Text, QPalette::HighlightedText})
+            QVERIFY(Contrast(editor->palette().color(text), editor->palette().color(text == QPalette::Text ? QPalette::Base : QPalette::Highlight)) >= 4.5);
+        QTest::keyClicks(editor, "Sniper");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(list->item(1)->text(), QStringLiteral("Sniper"));
     }
 
     // Showing the DPI tab writes no preset: each keeps its limit and stages over tab changes,
