@@ -1,5 +1,6 @@
 #include "mouse/QDpiPageItem.h"
 #include "mouse/CurrentDeviceDpiStep.h"
+#include "app/MainWidget.h"
 #include "app/QXM_Process.h"
 #include "widgets/AppFont.h"
 #include "widgets/QSliderAlterMax.h"
@@ -187,6 +188,11 @@ void QDpiPageItem::Commit(uint rounded)
     if (VisibleStageValues(list).contains(rounded)) {
         Backlight_Slider->setValue(m_committed);
         DpiEdit1->setText(QString::number(m_committed));
+        // Another stage's value: the jump back is said, not taken for a fault. Its own value
+        // (a field left unchanged) is no refusal.
+        if (rounded != m_committed)
+            if (MainWidget *main = MainWidget::instance())
+                main->ShowBottomTip(QString(), GetLangText(1095).arg(rounded).arg(m_committed));
         return;
     }
     m_committed = rounded;

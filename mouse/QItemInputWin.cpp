@@ -5,7 +5,10 @@
 
 QItemInputWin::QItemInputWin(QWidget *parent) : QLineEdit(parent)
 {
-    setStyleSheet(QStringLiteral("background-color: #305284;border:none;color:#aaaaaaaf;  border-radius:5px; "));
+    // White on the list's selection blue, and the selected name the other way round: both read
+    // at 7.9 : 1 (the grey of old read at 2.3 : 1).
+    setStyleSheet(QStringLiteral("background-color: #305284;border:none;color:#ffffff;  border-radius:5px; "
+                                 "selection-background-color:#ffffff;selection-color:#305284;"));
     ApplyAppFont(this, 15);
 }
 
@@ -21,6 +24,11 @@ void QItemInputWin::keyPressEvent(QKeyEvent *event)
 void QItemInputWin::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
+    // Another window taking the activation is no end of the edit: the busy sign of the stages a
+    // preset click sends shows while the double click opens the editor. The focus comes back
+    // with the window.
+    if (event->reason() == Qt::ActiveWindowFocusReason)
+        return;
     clear();
     Q_EMIT returnPressed();
 }

@@ -2,7 +2,8 @@
 #include <QLineEdit>
 
 // The in-place editor of a preset name. Return or Enter confirms the typed name; Escape and
-// losing the focus end the edit with an empty name, which the page takes as "no change".
+// losing the focus within the window end the edit with an empty name, which the page takes as
+// "no change".
 class QItemInputWin : public QLineEdit
 {
     Q_OBJECT

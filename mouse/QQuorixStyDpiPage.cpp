@@ -217,6 +217,7 @@ void QQuorixStyDpiPage::ConnectSignals()
     connect(ConfigList, &QReghtListWidget::RightChick, this, &QQuorixStyDpiPage::on_ListDeleteChick);
     connect(ConfigList, &QListWidget::itemClicked, this, &QQuorixStyDpiPage::on_ConfigList_itemClicked);
     connect(ConfigList, &QListWidget::itemDoubleClicked, this, &QQuorixStyDpiPage::on_ConfigList_itemDoubleClicked);
+    connect(ConfigList, &QListWidget::currentItemChanged, this, &QQuorixStyDpiPage::ShowDeleteFor);
     connect(ButAddConfig, &QPushButton::clicked, this, &QQuorixStyDpiPage::on_ButAddConfig_clicked);
     connect(ButCopy, &QPushButton::clicked, this, &QQuorixStyDpiPage::on_ButCopy_clicked);
     connect(ButDelete, &QPushButton::clicked, this, &QQuorixStyDpiPage::on_ButDelete_clicked);
@@ -638,7 +639,7 @@ void QQuorixStyDpiPage::InitPage()
     LabelDPIFileName->setText(current ? QPresetNameDelegate::DisplayName(shown) : QString());
     if (current)
         ConfigList->setCurrentItem(current);
-    ButDelete->setVisible(current && shown != FirstPreset);
+    ShowDeleteFor(current);
 }
 
 QString QQuorixStyDpiPage::ChosenPresetName()
@@ -770,12 +771,29 @@ void QQuorixStyDpiPage::AddNumberedPreset(const QString &sourceFile)
     ConfigList->addItem(name);
 }
 
-void QQuorixStyDpiPage::RemovePreset(QListWidgetItem *item)
+bool QQuorixStyDpiPage::RemovePreset(QListWidgetItem *item, QString *cause)
 {
-    const QString file = PresetPath(item->text());
+    // The file first: the list names only presets that have a file.
+    QFile file(PresetPath(item->text()));
+    if (QFileInfo(file.fileName()).isFile() && !file.remove()) {
+        *cause = file.errorString();
+        return false;
+    }
     delete ConfigList->takeItem(ConfigList->row(item));
-    if (QFileInfo(file).isFile())
-        QFile::remove(file);
+    return true;
+}
+
+void QQuorixStyDpiPage::SayNotRemoved(const QString &name, const QString &cause) const
+{
+    if (MainWidget *main = MainWidget::instance())
+        main->ShowBottomTip(GetLangText(297), GetLangText(1096).arg(QPresetNameDelegate::DisplayName(name)) +
+                                                  QLatin1Char(' ') + cause);
+}
+
+void QQuorixStyDpiPage::ShowDeleteFor(QListWidgetItem *current)
+{
+    // Shown only where it acts: the first preset is never removed.
+    ButDelete->setVisible(current && current->text() != FirstPreset);
 }
 
 void QQuorixStyDpiPage::on_ButAddConfig_clicked()
@@ -813,16 +831,29 @@ void QQuorixStyDpiPage::on_ButDelete_clicked()
     current = FindPreset(name);
     if (!current || !CurrentDevice())
         return;
-    RemovePreset(current);
+    // The record names the preset that stays before the file goes: whenever the program stops,
+    // the preset it names has a file.
+    const QString recorded = ChosenPresetName();
+    if (!WriteChosenPreset(FirstPreset)) {
+        SayNotSaved(1046, FirstPreset);
+        return;
+    }
+    QString cause;
+    if (!RemovePreset(current, &cause)) {
+        if (!recorded.isEmpty() && recorded != FirstPreset)
+            WriteChosenPreset(recorded); // still in use, and still there
+        SayNotRemoved(name, cause);
+        return;
+    }
     LabelDPIFileName->clear();
     if (QListWidgetItem *first = FindPreset(FirstPreset)) {
+        ConfigList->setCurrentItem(first);
         if (LoadPreset(PresetPath(FirstPreset))) {
             LabelDPIFileName->setText(QPresetNameDelegate::DisplayName(FirstPreset));
-            ConfigList->setCurrentItem(first);
             SendDpiStages(CurrentDevice());
-            RecordChosenPreset(FirstPreset);
         }
     }
+    ShowDeleteFor(ConfigList->currentItem());
 }
 
 void QQuorixStyDpiPage::on_ListDeleteChick()
@@ -855,19 +886,26 @@ void QQuorixStyDpiPage::on_ButResetConfig_clicked()
     }
     if (!FindPreset(FirstPreset))
         ConfigList->addItem(FirstPreset); // it has a file now
+    // Then the record names it, and only then do the others go: whenever the program stops, the
+    // preset it names has a file. Not recorded: every other preset stays.
+    if (!WriteChosenPreset(FirstPreset)) {
+        SayNotSaved(1046, FirstPreset);
+        return;
+    }
     const bool applied = LoadPreset(file);
     const QVector<uint> values = SentStages(false);
     const uint current = SelectedOrMarkedDpi(false);
+    QString kept, cause;
     for (int i = ConfigList->count() - 1; i >= 0; --i)
-        if (ConfigList->item(i)->text() != FirstPreset)
-            RemovePreset(ConfigList->item(i));
+        if (ConfigList->item(i)->text() != FirstPreset && !RemovePreset(ConfigList->item(i), &cause))
+            kept = ConfigList->item(i)->text();
     ConfigList->setCurrentItem(FindPreset(FirstPreset));
     ButDelete->hide();
-    if (applied && !values.isEmpty()) {
+    if (applied && !values.isEmpty())
         Q_EMIT ChangeDpis(values, int(current));
-        RecordChosenPreset(FirstPreset);
-    }
     LabelDPIFileName->setText(QPresetNameDelegate::DisplayName(FirstPreset));
+    if (!kept.isEmpty())
+        SayNotRemoved(kept, cause);
 }
 
 void QQuorixStyDpiPage::on_ConfigList_itemClicked(QListWidgetItem *item)
@@ -881,7 +919,7 @@ void QQuorixStyDpiPage::on_ConfigList_itemClicked(QListWidgetItem *item)
             Q_EMIT ChangeDpis(values, int(SelectedOrMarkedDpi(true)));
         RecordChosenPreset(item->text()); // the page opens on it next time
     }
-    ButDelete->setVisible(item->text() != FirstPreset);
+    ShowDeleteFor(item);
 }
 
 void QQuorixStyDpiPage::on_ConfigList_itemDoubleClicked(QListWidgetItem *item)
@@ -893,9 +931,10 @@ void QQuorixStyDpiPage::on_ConfigList_itemDoubleClicked(QListWidgetItem *item)
         connect(m_editor.data(), &QLineEdit::returnPressed, this, &QQuorixStyDpiPage::on_returnPressed);
     }
     m_editor->setText(QPresetNameDelegate::DisplayName(item->text())); // as the list shows it
+    m_editor->selectAll(); // a typed name replaces it
     ConfigList->setItemWidget(item, m_editor);
     m_editor->setFocus();
-    ButDelete->setVisible(ConfigList->currentRow() != 0);
+    ShowDeleteFor(ConfigList->currentItem());
 }
 
 void QQuorixStyDpiPage::on_returnPressed()

@@ -132,7 +132,12 @@ private:
     QStringList PresetNames() const;
     QListWidgetItem *FindPreset(const QString &name) const;
     void AddNumberedPreset(const QString &sourceFile);
-    void RemovePreset(QListWidgetItem *item);
+    // Removes a preset's file, then its item; false (both kept, the cause given) when the file
+    // could not be removed.
+    bool RemovePreset(QListWidgetItem *item, QString *cause);
+    void SayNotRemoved(const QString &name, const QString &cause) const;
+    // "ButDelete" for the preset it would remove.
+    void ShowDeleteFor(QListWidgetItem *current);
     // A new stage row at the end of the stage list, within the stage limits, connected.
     QDpiPageItem *AppendStageRow(uint value);
     // The stage limits, given to every row there is and kept for every row made later.

@@ -17,6 +17,7 @@
 #include "macros/QConfigDirs.h"
 #include "mouse/QDpiPageItem.h"
 #include "mouse/QGradualChangeLine.h"
+#include "mouse/QItemInputWin.h"
 #include "mouse/QLStyleBoraWidget.h"
 #include "mouse/QLStyleMouseTabWidget.h"
 #include "mouse/QQuorixStyDpiPage.h"
@@ -27,6 +28,7 @@
 #include "tests/support/HidTestSupport.h"
 #include "tests/support/MouseKeyRows.h"
 #include "tests/support/TestProgramDir.h"
+#include "tests/support/WaitSweep.h"
 #include "widgets/QLR_PopWidget.h"
 #include "widgets/QACombxBox.h"
 #include "widgets/QACombxBoxView.h"
@@ -42,6 +44,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -57,6 +60,16 @@ void Pick(QACombxBox *box, int index)
 {
     box->setCurrentIndex(index);
     Q_EMIT box->currentIndexChanged(index);
+}
+
+// The contrast of two colours as WCAG reckons it.
+double Contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF()) + 0.05;
+    };
+    return qMax(luminance(a), luminance(b)) / qMin(luminance(a), luminance(b));
 }
 
 void Release(QSliderAlterMax *slider, uint value)
@@ -306,6 +319,24 @@ private Q_SLOTS:
             QVERIFY2(v.toUInt() <= 3200, qPrintable(v));
         QVERIFY(*std::max_element(wire.values.begin(), wire.values.end()) <= 3200);
         QCOMPARE(QSet<uint>(shown.begin(), shown.end()).size(), 5); // the Base values replacing a pair differ too
+        // a stage committed above a limit lowered later is sent within it when another is made current
+        Dpi()->MaxvalueCombox->setCurrentIndex(0);
+        last->DpiEdit1->setText(QStringLiteral("6400"));
+        QTest::keyClick(last->DpiEdit1, Qt::Key_Return);
+        Dpi()->MaxvalueCombox->setCurrentIndex(3);
+        QTest::mousePress(Dpi()->Rows().at(1)->DpiIndex_1, Qt::RightButton);
+        QVERIFY(Idle());
+        const QVector<uint> sent = Wire().values;
+        QCOMPARE(*std::max_element(sent.begin(), sent.end()), 3200u);
+        // a preset's stage above the rows' own limits but within its limits is kept
+        QVERIFY(m_dir->writeFile(QStringLiteral("Products/%1/DpiConfig/wide.ini").arg(m_product),
+                                 "[Product]\nname=" + m_product.toUtf8() + "\n[DpiCountCombox]\nvalues=\"2,4\"\nselect=4\n"
+                                 "[MaxvalueCombox]\nvalues=\"30000,26000\"\nselect=30000\n"
+                                 "[QDpiListWidget]\nvalues=\"400,800,1600,28000\"\nselect=3\n"));
+        Tab()->butlefit_on_buttonClicked(1);
+        Dpi()->on_ConfigList_itemClicked(Dpi()->ConfigList->findItems(QStringLiteral("wide"), Qt::MatchExactly).value(0));
+        QVERIFY(Idle());
+        QCOMPARE(Wire().values, (QVector<uint>{400, 800, 1600, 28000}));
     }
 
     void rowCommitsOnTheStep_data()
@@ -318,6 +349,7 @@ private Q_SLOTS:
         QTest::newRow("20/520 released 1234") << false << false << 1234u << 1200u;
         QTest::newRow("20/520 typed 1250, step 100") << false << true << 1250u << 1200u;
         QTest::newRow("20/520 typed another stage's value") << false << true << 1600u << 0u;
+        QTest::newRow("20/520 released on another stage's value") << false << false << 1600u << 0u;
         QTest::newRow("20/520 typed below the range") << false << true << 30u << 100u;
         QTest::newRow("second typed 1250, step 50") << true << true << 1250u << 1250u;
         QTest::newRow("second released 1234") << true << false << 1234u << 1200u;
@@ -343,6 +375,8 @@ private Q_SLOTS:
         }
         QVERIFY(Idle());
         if (committed == 0) {
+            if (entered == 1600u) // the jump back is said
+                QVERIFY(QLR_PopWidget::Current() && QLR_PopWidget::Current()->Text() == GetLangText(1095).arg(1600).arg(800));
             QCOMPARE(changes.count(), 0);
             QCOMPARE(row->committedValue(), 800u);
             QCOMPARE(Wire().values, before.values);
@@ -489,8 +523,20 @@ private Q_SLOTS:
         QVERIFY(Dpi()->Label_Max_Value->text().endsWith(":3200"));
         QCOMPARE(Dpi()->Rows().value(0)->DpiEdit1->findChildren<QIntValidator *>().size(), 1);
         choose(0), Dpi()->MaxvalueCombox->setCurrentIndex(3), choose(1); // the first one differs from the defaults
-        // restore: only the first preset stays, and its stages go to the mouse
+        // delete and restore record the preset that stays before a file goes: refused, all stay
         MessageAnswerer yes(true);
+        CheckedSave::SetFaultForTest([](const QString &path) { return path.endsWith("/MouseParamConfig.ini") ? ENOSPC : 0; });
+        Dpi()->ButDelete->click();
+        Dpi()->ButResetConfig->click();
+        CheckedSave::SetFaultForTest(nullptr);
+        QCOMPARE(QDir(dir).entryList(QDir::Files).size(), 5);
+        QCOMPARE(std::unique_ptr<QSettings>(ParamFile())->value("DpiPreset/name").toString(), QStringLiteral("Fast"));
+        // deleted, it leaves the first preset in use, recorded, with nothing to remove
+        Dpi()->ButDelete->click();
+        QVERIFY(!QFile::exists(dir + "Fast.ini") && Dpi()->ButDelete->isHidden());
+        QCOMPARE(list->currentItem()->text(), QQuorixStyDpiPage::FirstPreset);
+        QCOMPARE(std::unique_ptr<QSettings>(ParamFile())->value("DpiPreset/name").toString(), QQuorixStyDpiPage::FirstPreset);
+        // restore: only the first preset stays, and its stages go to the mouse
         Dpi()->ButResetConfig->click();
         QVERIFY(yes.shown().contains(GetLangText(384)));
         QCOMPARE(list->count(), 1);
@@ -504,6 +550,42 @@ private Q_SLOTS:
         // leaving the page forgets the presets
         Tab()->ButExit_on_clicked();
         QCOMPARE(list->count(), 0);
+    }
+
+    // A double click as the user makes it: the second press comes while the first click's preset
+    // loads and is sent (its busy sign taking the activation), and still opens the name editor,
+    // the old name selected and readable.
+    void renameByDoubleClick()
+    {
+        Open(false);
+        Tab()->butlefit_on_buttonClicked(1);
+        Dpi()->ButAddConfig->click();
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        QReghtListWidget *list = Dpi()->ConfigList;
+        const QPoint at = list->visualItemRect(list->item(1)).center();
+        QElapsedTimer between;
+        qint64 second = -1;
+        QMetaObject::Connection load = connect(Dpi(), &QQuorixStyDpiPage::ChangeDpis, this, [&] {
+            disconnect(load);
+            second = between.elapsed();
+            WaitSweep::SystemClick(list->viewport(), Qt::LeftButton, at);
+            QTest::qWait(50);
+        });
+        between.start();
+        WaitSweep::SystemClick(list->viewport(), Qt::LeftButton, at);
+        QTRY_VERIFY(second >= 0);
+        QVERIFY2(second < QApplication::doubleClickInterval(), qPrintable(QString::number(second)));
+        QTest::qWait(100);
+        QItemInputWin *editor = Dpi()->RenameEditor();
+        QVERIFY(editor);
+        QCOMPARE(editor->selectedText(), GetLangText(381) + "2");
+        editor->ensurePolished();
+        for (auto text : {QPalette::Text, QPalette::HighlightedText})
+            QVERIFY(Contrast(editor->palette().color(text), editor->palette().color(text == QPalette::Text ? QPalette::Base : QPalette::Highlight)) >= 4.5);
+        QTest::keyClicks(editor, "Sniper");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(list->item(1)->text(), QStringLiteral("Sniper"));
     }
 
     // Showing the DPI tab writes no preset: each keeps its limit and stages over tab changes,
