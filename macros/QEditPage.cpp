@@ -194,6 +194,12 @@ void QEditPage::setupUi()
     ButEditTime->setObjectName(QStringLiteral("ButEditTime"));
     ButEditTime->setAutoExclusive(false);
     ButEditTime->setFont(LoadAppFont(15));
+    // Its own circle: the page's white text would paint the style's dot white on white.
+    ButEditTime->setStyleSheet(QStringLiteral(
+        "QRadioButton::indicator{width:12px;height:12px;border:1px solid #b2b3b4;border-radius:7px;background-color:#ffffff;}"
+        "QRadioButton::indicator:checked{background-color:qradialgradient(cx:0.5,cy:0.5,radius:0.5,fx:0.5,fy:0.5,"
+        "stop:0 #305284,stop:0.55 #305284,stop:0.65 #ffffff,stop:1 #ffffff);}"
+        "QRadioButton::indicator:disabled{background-color:#b2b3b4;}"));
     left->addWidget(ButEditTime);
     body->addLayout(left);
 

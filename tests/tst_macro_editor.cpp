@@ -25,6 +25,8 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -258,7 +260,14 @@ void TestMacroEditor::everyEventInView()
     QTRY_COMPARE(rows.at(3)->y(), rows.at(0)->y()); // one line, not one row per line
     QWidget *view = m_page->findChild<QScrollArea *>(QStringLiteral("scrollArea"))->viewport();
     // The press and release arrows, a selected one and the delays' units read on the canvas.
-    m_page->findChild<QRadioButton *>("ButEditTime")->click();
+    // The delays button's circle shows that it is on: the middle of it reads against its off state.
+    QRadioButton *delays = m_page->findChild<QRadioButton *>("ButEditTime");
+    QStyleOptionButton option;
+    option.initFrom(delays);
+    const QPoint middle = delays->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, delays).center();
+    const QRgb off = delays->grab().toImage().pixel(middle);
+    delays->click();
+    QVERIFY(Lum(off) / Lum(delays->grab().toImage().pixel(middle)) >= 3);
     m_page->EventList()->PluginPressEvent(rows.at(1));
     const QImage shot = view->grab().toImage();
     for (const QEditMacroItemBase *row : rows) {
