@@ -196,8 +196,8 @@ void MainWidget::CreatePages()
 void MainWidget::on_TabChanged(int index)
 {
     // The editor left another way than by its own buttons (a device gone, the device list
-    // shown): its edits are dropped and a running recording ends, so nothing is saved unasked
-    // on the next visit.
+    // shown): its edits were saved as it hid or as the device went; a running recording ends
+    // and the page is idle for the next visit.
     if (m_LastTab == 4 && index != 4 && m_EditPage)
         m_EditPage->ResetPage();
     m_LastTab = index;
@@ -655,6 +655,7 @@ void MainWidget::on_quit()
     if (m_Quitting)
         return;
     m_Quitting = true;
+    SaveEditorBeforeEnd();
     QAnimationEffectsLable::instance()->AnimateMinimize(this);
     // What the wait holds goes with the pages: the wait ends now, the quit follows it.
     if (NestedWait::EndAfterWaits(this, [this] { FinishQuit(); }))
@@ -752,8 +753,25 @@ void MainWidget::paintEvent(QPaintEvent *)
     m_Shadow.Paint(painter, Backdrop_Circle);
 }
 
+void MainWidget::SaveEditorBeforeEnd()
+{
+    // Said while the window is still shown, and the end waits for the answer; a second close
+    // asked meanwhile is that same end.
+    if (!m_EditPage || m_SavingBeforeEnd)
+        return;
+    m_SavingBeforeEnd = true;
+    m_EditPage->SaveBeforeEnd();
+    m_SavingBeforeEnd = false;
+}
+
 void MainWidget::closeEvent(QCloseEvent *event)
 {
+    if (m_SavingBeforeEnd) {
+        event->ignore();
+        return;
+    }
+    if (!m_CloseAccepted)
+        SaveEditorBeforeEnd();
     // The window system's close: animate away, then close for real after 500 ms. With the
     // navigation pop-up open only the animation is left out: the window still closes.
     if (!m_CloseAccepted && !QLeftMenuPop::Instance()) {

@@ -145,6 +145,8 @@ private:
     void LeaveBuiltDevicePages();
     void ShowDevicePage(int index);
     void FinishQuit();
+    // The program ends: the macro editor saves its changes while the window is still shown.
+    void SaveEditorBeforeEnd();
     void ShowMask();
     void on_TabChanged(int index);
     void SetProductName(const QString &folder);
@@ -188,6 +190,7 @@ private:
     bool m_ShutDown = false;
     bool m_Quitting = false;
     bool m_CloseAccepted = false;
+    bool m_SavingBeforeEnd = false;
 
     static std::atomic<MainWidget *> s_instance; // read on the workers' threads
 };

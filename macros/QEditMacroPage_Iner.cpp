@@ -2,7 +2,6 @@
 #include "app/LogWriter.h"
 #include "app/MainWidget.h"
 #include "app/QXM_Process.h"
-#include "device/HID_API.h"
 #include "macros/ItemThread.h"
 #include "macros/QEditPage.h"
 #include "macros/QKeyHook.h"
@@ -35,8 +34,7 @@ QEditMacroPage_Iner::QEditMacroPage_Iner(QWidget *parent) : QWidget(parent)
     connect(m_itemThread, &ItemThread::DispInsetRect, this, &QEditMacroPage_Iner::on_DispInsetRect);
     connect(m_itemThread, &ItemThread::HideRect, this, &QEditMacroPage_Iner::on_HideRect);
     connect(m_itemThread, &ItemThread::InsetIndex, this, &QEditMacroPage_Iner::on_InsetIndex);
-    if (HID_API *hid = HID_API::instance())
-        connect(hid, &HID_API::CLosingUsb, this, &QEditMacroPage_Iner::on_HidCLosingUsb);
+    // The device's going reaches the list through the editor page, which saves the rows first.
 }
 
 QEditMacroPage_Iner::~QEditMacroPage_Iner()
@@ -101,15 +99,13 @@ bool QEditMacroPage_Iner::RecordingOn() const
     return page && (page->IsRecordButtonChecked() || page->IsRecordOptionChecked());
 }
 
-bool QEditMacroPage_Iner::RoomForRow(bool fromHooks)
+bool QEditMacroPage_Iner::RoomForRow()
 {
     if (m_items.size() <= kMaxRows)
         return true;
-    if (fromHooks) {
-        StopHooks();
-        if (QEditPage *page = QEditPage::Instance())
-            page->ResetRecordButton();
-    }
+    StopHooks();
+    if (QEditPage *page = QEditPage::Instance())
+        page->ResetRecordButton();
     WriteLogLine(QStringLiteral("macro event list full at %1 rows").arg(m_items.size()));
     if (MainWidget *w = MainWidget::instance())
         w->ShowMessage(QColor(0, 169, 224), GetLangText(147), true);
@@ -124,7 +120,7 @@ void QEditMacroPage_Iner::onHookKeyCodeValue(bool Press, uint Keycode, uint subt
     m_lastDown = Press;
     m_lastCode = Keycode;
     m_lastDelay = subtime;
-    if (!RoomForRow(true))
+    if (!RoomForRow())
         return;
     AddKeyRow(Press, Keycode, m_useStandardDelay ? m_standardDelay : subtime);
     FitToItems(200);
@@ -137,7 +133,7 @@ void QEditMacroPage_Iner::onHookMouseValue(uint Keycode, uint SideChain, uint su
     if (QEditPage *page = QEditPage::Instance())
         if (page->IsRecordButtonHovered())
             return;
-    if (!RoomForRow(true))
+    if (!RoomForRow())
         return;
     if (!AddMouseRow(Keycode, SideChain, m_useStandardDelay ? m_standardDelay : subtime))
         return;
@@ -277,30 +273,36 @@ void QEditMacroPage_Iner::DecodeRecord(const QByteArray &record)
         on_Load_MouseValue(e.code, e.data, e.delay);
 }
 
-void QEditMacroPage_Iner::LoadMacroBuffer(const QByteArray &buffer)
+int QEditMacroPage_Iner::LoadMacroBuffer(const QByteArray &buffer)
 {
     const int n = buffer.size() / 4;
     if (n == 0)
-        return;
+        return 0;
     RemoveAllRows();
     m_selectAll = false;
     m_selected = nullptr;
+    int events = 0;
     for (int i = 0; i < n; ++i) {
-        if (m_items.size() > kMaxRows) {
-            RoomForRow(false); // one message for the whole load; the hooks are not the load's
-            break;
-        }
-        DecodeRecord(QByteArray::fromRawData(buffer.constData() + 4 * i, 4));
+        const QByteArray record = QByteArray::fromRawData(buffer.constData() + 4 * i, 4);
+        // Past the limit the events are only counted: the caller says what the list left out.
+        if (m_items.size() > kMaxRows)
+            events += DecodeEvent(record).kind != MacroRecordEvent::None;
+        else
+            DecodeRecord(record);
     }
+    events += m_items.size();
+    if (events > m_items.size())
+        WriteLogLine(QStringLiteral("macro event list full at %1 rows: %2 events loaded").arg(m_items.size()).arg(events));
     if (m_items.isEmpty()) {
         resize(width(), parentWidget() ? parentWidget()->height() : height());
         Q_EMIT setYPos(0);
-        return;
+        return events;
     }
     const int h = qMax(m_items.last()->y(), 200);
     resize(width(), int(h * 1.2));
     Q_EMIT setYMaxPos(int(h * 1.2));
     Q_EMIT setYPos(h);
+    return events;
 }
 
 // ---- delay rows -----------------------------------------------------------------------------

@@ -44,8 +44,9 @@ public:
     QByteArray EncodeMacro() const;
     // Adds the row one record decodes to, if any.
     void DecodeRecord(const QByteArray &record);
-    // Replaces the rows by those of a record buffer.
-    void LoadMacroBuffer(const QByteArray &buffer);
+    // Replaces the rows by those of a record buffer, at most one more than kMaxRows; returns
+    // how many events the buffer holds, those left out included.
+    int LoadMacroBuffer(const QByteArray &buffer);
     // Install both hooks and take their events; false (record button reset) when no capture runs.
     bool StartHooks();
     void StopHooks();
@@ -92,7 +93,7 @@ protected:
 private:
     bool RecordingOn() const;
     // False (and recording stopped, one message) when the list is full.
-    bool RoomForRow(bool fromHooks);
+    bool RoomForRow();
     void AddKeyRow(bool down, uint keyCode, uint delay);
     bool AddMouseRow(uint message, uint data, uint delay);
     void AddItem(QEditMacroItemBase *row);

@@ -81,11 +81,11 @@ QEditPage::QEditPage(QWidget *parent) : QWidget(parent)
     connect(ButCheckSleep, &QCheckBox::clicked, this, &QEditPage::on_ButCheckSleep_clicked);
 
     // Before the device pages and the main window leave the page for the device list (they are
-    // connected later).
+    // connected later), and before the event list is cleared.
     if (HID_API *hid = HID_API::instance()) {
-        connect(hid, &HID_API::ClearMouseDataBuff, this, &QEditPage::DropOnDeviceGone);
-        connect(hid, &HID_API::ClearKeyboardDataBuff, this, &QEditPage::DropOnDeviceGone);
-        connect(hid, &HID_API::CLosingUsb, this, &QEditPage::DropOnDeviceGone);
+        connect(hid, &HID_API::ClearMouseDataBuff, this, &QEditPage::SaveOnDeviceGone);
+        connect(hid, &HID_API::ClearKeyboardDataBuff, this, &QEditPage::SaveOnDeviceGone);
+        connect(hid, &HID_API::CLosingUsb, this, &QEditPage::OnDeviceClosing);
     }
 
     ButTool->installEventFilter(this);
@@ -194,6 +194,12 @@ void QEditPage::setupUi()
     ButEditTime->setObjectName(QStringLiteral("ButEditTime"));
     ButEditTime->setAutoExclusive(false);
     ButEditTime->setFont(LoadAppFont(15));
+    // Its own circle: the page's white text would paint the style's dot white on white.
+    ButEditTime->setStyleSheet(QStringLiteral(
+        "QRadioButton::indicator{width:12px;height:12px;border:1px solid #b2b3b4;border-radius:7px;background-color:#ffffff;}"
+        "QRadioButton::indicator:checked{background-color:qradialgradient(cx:0.5,cy:0.5,radius:0.5,fx:0.5,fy:0.5,"
+        "stop:0 #305284,stop:0.55 #305284,stop:0.65 #ffffff,stop:1 #ffffff);}"
+        "QRadioButton::indicator:disabled{background-color:#b2b3b4;}"));
     left->addWidget(ButEditTime);
     body->addLayout(left);
 
@@ -238,10 +244,13 @@ void QEditPage::SetMacroName(const QString &name)
 void QEditPage::SetRunMode(int mode, int count)
 {
     switch (mode) {
-    case 1:
+    case 1: {
         RunNumBut->setChecked(true);
+        // Showing the stored count is no edit of it.
+        const QSignalBlocker quiet(RunModelNumbel);
         RunModelNumbel->setText(QString::number(count));
         break;
+    }
     case 2:
         RunKeyDown->setChecked(true);
         break;
@@ -265,9 +274,15 @@ bool QEditPage::LoadMacro(QVector<uchar> image, int mode, int count)
         return false;
     QByteArray records(reinterpret_cast<const char *>(image.constData()) + 1 + n, image.size() - 1 - n);
     EditValueWidget->ClearRows();
-    EditValueWidget->LoadMacroBuffer(records);
+    const int events = EditValueWidget->LoadMacroBuffer(records);
     ButSeven->setEnabled(false);
     SetRunMode(mode, count);
+    // Left unedited, the file keeps every event; an edit saves what the list holds. The last
+    // step: the message runs events.
+    const int kept = EditValueWidget->Rows().size();
+    if (events > kept)
+        if (MainWidget *w = MainWidget::instance())
+            w->ShowMessage(kBlueBar, GetLangText(1090).arg(events).arg(kept), true);
     return true;
 }
 
@@ -303,7 +318,7 @@ void QEditPage::ResetPage()
 {
     // The device pages close with the program: they are not asked to send the macro again.
     if (!isHidden())
-        SaveOnLeaving(Tell::Nobody);
+        SaveOnLeaving(Tell::Nobody, Told::Tip);
     if (ButEditTime->isChecked()) {
         g_editTimeActive = false;
         EditValueWidget->ShowDelayItems(false);
@@ -433,7 +448,7 @@ void QEditPage::on_ExitButton()
 {
     if (sender() != ExitButton && sender() != ButSeven)
         return;
-    SaveOnLeaving(Tell::Now);
+    SaveOnLeaving(Tell::Now, Told::Tip);
     ResetPage();
     MainWidget *w = MainWidget::instance();
     if (w && w->DevicePageKind() == 2)
@@ -442,20 +457,25 @@ void QEditPage::on_ExitButton()
     Q_EMIT quitPage();
 }
 
-void QEditPage::SaveOnLeaving(Tell tell)
+void QEditPage::SaveOnLeaving(Tell tell, Told told)
 {
     if (!m_changed)
         return;
     const QString name = PeojectNeme->text();
     const bool existed = QJsonConfing().MacroFileExists(name);
     const bool saved = SaveMacro();
+    const int error = saved ? 0 : CheckedSave::LastError();
     // Left all the same: a failure is said once, not again by the reset that follows.
     m_changed = false;
     if (MainWidget *w = MainWidget::instance()) {
-        if (saved)
-            w->ShowBottomTip(GetLangText(295), name + QStringLiteral(".bin ") + GetLangText(296));
+        if (!saved && told == Told::Message)
+            w->ShowMessage(kGreyBar, CheckedSave::FailureText(CheckedSave::Macro, error), true);
+        else if (!saved)
+            w->ShowBottomTip(GetLangText(295), CheckedSave::FailureText(CheckedSave::Macro, error));
+        else if (told == Told::DeviceGone)
+            w->ShowBottomTip(GetLangText(295), GetLangText(1091).arg(name));
         else
-            w->ShowBottomTip(GetLangText(295), CheckedSave::FailureText(CheckedSave::Macro));
+            w->ShowBottomTip(GetLangText(295), name + QStringLiteral(".bin ") + GetLangText(296));
     }
     // The device pages resend a macro only when the file they know has new content. Their
     // question runs events, which must not happen inside a page switch.
@@ -467,9 +487,23 @@ void QEditPage::SaveOnLeaving(Tell tell)
         QTimer::singleShot(0, this, [this, name] { Q_EMIT MacroFileChangge(name); });
 }
 
-void QEditPage::DropOnDeviceGone()
+void QEditPage::SaveBeforeEnd()
 {
-    m_changed = false;
+    if (!isHidden())
+        SaveOnLeaving(Tell::Nobody, Told::Message);
+}
+
+void QEditPage::SaveOnDeviceGone()
+{
+    // The file lives in the program folder, not on the device: the edit is kept as the
+    // program's end keeps it, and the device list the window goes back to says so.
+    SaveOnLeaving(Tell::Nobody, Told::DeviceGone);
+}
+
+void QEditPage::OnDeviceClosing()
+{
+    SaveOnDeviceGone();
+    EditValueWidget->on_HidCLosingUsb();
 }
 
 void QEditPage::on_RunButtonCliced(QAbstractButton *button)
@@ -601,7 +635,7 @@ bool QEditPage::event(QEvent *event)
     // menu): a changed macro is saved all the same. Hiding the page itself is leaving it, seen
     // also while the window is hidden; a hidden window leaves the page open.
     if (event->type() == QEvent::HideToParent)
-        SaveOnLeaving(Tell::Later);
+        SaveOnLeaving(Tell::Later, Told::Tip);
     return QWidget::event(event);
 }
 

@@ -32,6 +32,9 @@ public:
     // Writes the macro file; false, nothing written, when the image would not fit its buffer,
     // the name is too long or the file could not be written.
     bool SaveMacro();
+    // The program is about to end (its window still shown): a changed macro is saved, and a
+    // save that fails is said by a message the user answers before the window goes.
+    void SaveBeforeEnd();
     // The idle state of the end of a visit. Still shown, as when the program ends from it, a
     // changed macro is saved first; a page already left or whose device went has nothing to save.
     void ResetPage();
@@ -88,10 +91,15 @@ private:
     // Who hears of an existing macro's new content: the device pages at once, from the event
     // loop (the page is left in the middle of a page switch), or nobody (the program ends).
     enum class Tell { Now, Later, Nobody };
+    // How the save is said: the bottom tip; the tip of the device list the window goes back to
+    // once the device went; a failure by a message that waits for the user.
+    enum class Told { Tip, DeviceGone, Message };
     // Saves a changed macro as leaving does and says how it went.
-    void SaveOnLeaving(Tell tell);
-    // The page's device went: what it shows is dropped, nothing is written.
-    void DropOnDeviceGone();
+    void SaveOnLeaving(Tell tell, Told told);
+    // The page's device went: a changed macro is saved, the device pages are asked nothing.
+    void SaveOnDeviceGone();
+    // As SaveOnDeviceGone, then the event list ends its recording and drops its rows.
+    void OnDeviceClosing();
     void MarkChanged();
     void ApplyStandardDelay();
     // The event list is as wide as the visible part of its scroll area.

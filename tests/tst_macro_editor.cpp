@@ -25,6 +25,8 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -48,12 +50,14 @@ private Q_SLOTS:
     void everyEventInView();
     void recordButtonStopsWhatever();
     void leaveMatrix();
-    void loadedCountMarksChanged();
+    void openedAndLeftUnedited_data();
+    void openedAndLeftUnedited();
     void resetLeavesNameOnly();
     void writesRefused_data();
     void writesRefused();
     void otherMacroOrMissingFile();
     void leftOtherwise();
+    void endSaysRefusalOnTheWindow();
 
 private:
     // Runs the dialog; act is called once it is up and may end it.
@@ -256,7 +260,14 @@ void TestMacroEditor::everyEventInView()
     QTRY_COMPARE(rows.at(3)->y(), rows.at(0)->y()); // one line, not one row per line
     QWidget *view = m_page->findChild<QScrollArea *>(QStringLiteral("scrollArea"))->viewport();
     // The press and release arrows, a selected one and the delays' units read on the canvas.
-    m_page->findChild<QRadioButton *>("ButEditTime")->click();
+    // The delays button's circle shows that it is on: the middle of it reads against its off state.
+    QRadioButton *delays = m_page->findChild<QRadioButton *>("ButEditTime");
+    QStyleOptionButton option;
+    option.initFrom(delays);
+    const QPoint middle = delays->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, delays).center();
+    const QRgb off = delays->grab().toImage().pixel(middle);
+    delays->click();
+    QVERIFY(Lum(off) / Lum(delays->grab().toImage().pixel(middle)) >= 3);
     m_page->EventList()->PluginPressEvent(rows.at(1));
     const QImage shot = view->grab().toImage();
     for (const QEditMacroItemBase *row : rows) {
@@ -380,25 +391,58 @@ void TestMacroEditor::leaveMatrix()
         m_main->on_TabChangeEditkeysDefinition("fresh", true);
         m_page->findChild<QLineEdit *>("RunModelNumbel")->setText(QString::number(count));
         count == 3 ? m_main->on_TabChangeGlobalSet() : m_page->ResetPage();
+        QCOMPARE(changed.count(), 1); // the device pages are asked after the page switch, not in it
         QJsonConfing().ReadMacroData("fresh", &way, &one);
         QCOMPARE(one, count);
     }
     QTRY_COMPARE(changed.count(), 2);
 }
 
-void TestMacroEditor::loadedCountMarksChanged()
+void TestMacroEditor::openedAndLeftUnedited_data()
 {
-    QVERIFY(QJsonConfing().WriteMacroFile("five", QJsonConfing::ImageToHex(QJsonConfing::MacroImage("five", QByteArray::fromHex("0000320480003204"))), 1, 5));
-    m_main->on_TabChangeEditkeysDefinition("five", true);
-    QCOMPARE(m_page->findChild<QLineEdit *>("RunModelNumbel")->text(), QStringLiteral("5"));
-    QVERIFY(m_page->IsChanged());
-    QSignalSpy changed(m_page, &QEditPage::MacroFileChangge);
+    QTest::addColumn<int>("events");
+    QTest::addColumn<int>("way");
+    const char *ways[] = {"exit button", "title bar", "navigation", "program's end", "device asleep"};
+    for (int events : {2, 300})
+        for (int way = 0; way < 5; ++way)
+            QTest::addRow("%d events, %s", events, ways[way]) << events << way;
+}
+
+// Opening shows the stored count and every event the list holds, and writes nothing; a macro
+// longer than the list is said so and is cut only by an edit.
+void TestMacroEditor::openedAndLeftUnedited()
+{
+    QFETCH(int, events);
+    QFETCH(int, way);
+    const QByteArray records = QByteArray::fromHex("0000320480003204").repeated(events / 2);
+    const int count = way + (events > 151 ? 10 : 3); // another than the field shows
+    QVERIFY(QJsonConfing().WriteMacroFile("cnt", QJsonConfing::ImageToHex(QJsonConfing::MacroImage("cnt", records)), 1, count));
+    const QByteArray before = m_dir->readFile("Products/QK75/moidefConfig/cnt.bin");
+    MessageAnswerer answer;
+    m_main->on_TabChangeEditkeysDefinition("cnt", true);
+    QCOMPARE(answer.count(), events > 151 ? 1 : 0);
+    QVERIFY(answer.shown().contains(events > 151 ? GetLangText(1090).arg(300).arg(151) : QString()));
+    QCOMPARE(m_page->findChild<QLineEdit *>("RunModelNumbel")->text(), QString::number(count));
+    QVERIFY(!m_page->IsChanged());
+    switch (way) {
+    case 0: Button("ExitButton")->click(); break;
+    case 1: m_main->on_TabChangeGlobalSet(); break;
+    case 2: m_main->on_pushIndex(0); break;
+    case 3: m_page->SaveBeforeEnd(); m_page->ResetPage(); break;
+    default: Q_EMIT HID_API::instance()->CLosingUsb(); break;
+    }
+    QTest::qWait(0);
+    QCOMPARE(m_dir->readFile("Products/QK75/moidefConfig/cnt.bin"), before);
+    if (way != 0)
+        return;
+    // An edit saves what the list holds; an empty count is saved as 1.
+    m_main->on_TabChangeEditkeysDefinition("cnt", true);
     m_page->findChild<QLineEdit *>("RunModelNumbel")->setText("");
     Button("ButSeven")->click();
-    QCOMPARE(changed.count(), 1);
-    int way = 0, one = 0;
-    QJsonConfing().ReadMacroData("five", &way, &one);
-    QCOMPARE(one, 1); // an empty count is saved as 1
+    int one = 0;
+    // the list's first 151 rows, less a last key-down, which is never written
+    QCOMPARE(QJsonConfing().ReadMacroData("cnt", nullptr, &one).size(), 1 + 3 + 4 * qMin(events, 150));
+    QCOMPARE(one, 1);
     QCOMPARE(m_page->findChild<QLineEdit *>("RunModelNumbel")->text(), QStringLiteral("1"));
 }
 
@@ -499,6 +543,7 @@ void TestMacroEditor::leftOtherwise()
     m_main->on_TabChangeEditkeysDefinition("away", false);
     m_page->findChild<QCheckBox *>("ButTool")->click();
     m_fake->Key(true, 65, 10);
+    m_fake->Key(false, 65, 20);
     QVERIFY(m_page->IsChanged());
     QVERIFY(QKeyHook::Instance()->IsHooked());
     Q_EMIT HID_API::instance()->ClearKeyboardDataBuff(); // its page left first
@@ -509,7 +554,30 @@ void TestMacroEditor::leftOtherwise()
     QVERIFY(!m_page->IsChanged());
     QCOMPARE(m_page->MacroName(), QStringLiteral("Object"));
     QVERIFY(m_page->EventList()->Rows().isEmpty());
-    QVERIFY(!QFile::exists(MacroPath("away")));
+    // saved as the program's end saves it, and said on the device list
+    QCOMPARE(QJsonConfing().ReadMacroData("away", nullptr, nullptr).size(), 5 + 8);
+    QCOMPARE(QLR_PopWidget::Current()->Text(), GetLangText(1091).arg("away"));
+}
+
+// The window system's close with a save the disk refuses: the message is up while the window is
+// still shown, and the window goes once it was answered.
+void TestMacroEditor::endSaysRefusalOnTheWindow()
+{
+    m_main->OpenKeyboardPage(QStringLiteral("QK75")); // left by the unplug before
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    m_main->on_TabChangeEditkeysDefinition("end", false);
+    m_page->findChild<QRadioButton *>("RunKeyDown")->click();
+    CheckedSave::SetFaultForTest([](const QString &path) { return path.endsWith(".bin") ? ENOSPC : 0; });
+    bool onTheWindow = false;
+    MessageAnswerer answer(true, [&] { onTheWindow = m_main->isVisible() && !m_main->isMinimized(); });
+    m_main->close();
+    CheckedSave::SetFaultForTest(nullptr);
+    QCOMPARE(answer.count(), 1);
+    QVERIFY(answer.shown().contains(CheckedSave::FailureText(CheckedSave::Macro, ENOSPC)));
+    QVERIFY(onTheWindow);
+    QVERIFY(!QFile::exists(MacroPath("end")));
+    QTRY_VERIFY(!m_main->isVisible());
 }
 
 QTEST_MAIN(TestMacroEditor)
