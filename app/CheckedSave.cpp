@@ -4,6 +4,9 @@
 #include "app/LogWriter.h"
 #include "app/QXM_Process.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -21,6 +24,9 @@ thread_local QString t_heldPath;
 thread_local int t_heldError = 0;
 // Before the settings' own write is reached (or when nothing was to be written).
 constexpr int kNotWritten = -1;
+// A temporary of a save older than this was left by a program that was ended, not by a save
+// still running here.
+const QDateTime s_started = QDateTime::currentDateTimeUtc();
 
 CheckedSave::Fault &TestFault()
 {
@@ -54,6 +60,28 @@ int CheckedSave::FaultFor(const QString &path)
     if (!t_heldPath.isEmpty() && QFileInfo(path).absoluteFilePath() == t_heldPath)
         return t_heldError;
     return TestFault() ? TestFault()(path) : 0;
+}
+
+void CheckedSave::RemoveLeftovers(const QString &path)
+{
+    // A save's finished temporary is "<name>." and six letters beside the file, made when the new
+    // bytes are whole and renamed over the file right after: a kill between the two leaves it.
+    // Only that exact name, a plain file, from before this program started, is taken for one.
+    const QFileInfo target(path);
+    const QString prefix = target.fileName() + QLatin1Char('.');
+    QDirIterator it(target.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        const QString name = QFileInfo(it.next()).fileName();
+        if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
+            continue;
+        bool letters = true;
+        for (const QChar c : name.midRef(prefix.size()))
+            letters = letters && ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')));
+        const QFileInfo entry = it.fileInfo();
+        if (letters && !entry.isSymLink() && entry.isFile() && entry.lastModified().toUTC() < s_started
+            && QFile::remove(entry.filePath()))
+            WriteLogLine(QStringLiteral("removed a save's leftover temporary %1").arg(entry.filePath()));
+    }
 }
 
 void CheckedSave::SetFaultForTest(Fault fault)
@@ -95,6 +123,7 @@ bool CheckedSave::WriteAll(QFileDevice &file, const QByteArray &bytes, int *erro
 
 bool CheckedSave::WriteFile(const QString &path, const QByteArray &bytes, int *error)
 {
+    RemoveLeftovers(path);
     int failure = 0;
     QSaveFile file(path);
     errno = 0;
@@ -175,6 +204,7 @@ bool CheckedSave::StoredAsHeld(QSettings &settings)
 bool CheckedSave::SyncSettings(QSettings &settings, int *error)
 {
     const QString path = settings.fileName();
+    RemoveLeftovers(path);
     SetLastError(kNotWritten);
     settings.sync();
     // QSettings reports an error from the first refusal for the object's whole life: a later

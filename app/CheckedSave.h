@@ -61,5 +61,6 @@ private:
     friend class IniCodec;
     friend class CheckedSettings;
     static int FaultFor(const QString &path);
+    static void RemoveLeftovers(const QString &path);
     static bool StoredAsHeld(QSettings &settings);
 };

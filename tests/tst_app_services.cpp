@@ -522,6 +522,11 @@ private Q_SLOTS:
             return f.open(QIODevice::ReadWrite) && f.setFileTime(past, QFileDevice::FileModificationTime);
         };
         QVERIFY(setPast("SysBuild.ini"));
+        // Finished temporaries a kill left go at the file's next save; names only like them stay.
+        const QStringList leftovers{"SysBuild.ini.AbCdEf", "YProduct.xml.qWeRty"}, lookAlikes{"SysBuild.ini.AbCdE1",
+            "SysBuild.ini.AbCdEfg", "SysBuild.ini.AbCdE", "xSysBuild.ini.AbCdEf", "SysBuild.ini.AbCdEf.bak", "SysBuild.ini.Ab-dEf"};
+        for (const QString &name : leftovers + lookAlikes)
+            QVERIFY(dir.writeFile(name, "x") && setPast(name));
         QDomDocument big;
         big.appendChild(big.createElement("Backinfos")).toElement().setAttribute("x", QString(9000, 'x'));
         auto limit = std::make_unique<FileSizeLimit>(4096);
@@ -535,6 +540,8 @@ private Q_SLOTS:
         QVERIFY(!xmlSaved);
         QVERIFY(!iniSaved);
         QCOMPARE(CheckedSave::LastError(), EFBIG);
+        for (const QString &name : leftovers + lookAlikes)
+            QCOMPARE(QFileInfo::exists(dir.filePath(name)), lookAlikes.contains(name));
         QCOMPARE(dir.readFile("YProduct.xml"), xmlBefore);
         QSettings::SettingsMap stored, held;
         IniCodec::Parse(iniBefore, held);
