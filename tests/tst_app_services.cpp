@@ -580,46 +580,32 @@ private Q_SLOTS:
         again->setValue("Systime/UpdataTime", QStringLiteral("stored"));
         QVERIFY(CheckedSave::SyncSettings(*again));
 
-        // Not writable while it lives, even for root (by the immutable flag).
-        struct ReadOnlyFile
-        {
-            QByteArray path;
-            bool refuses = false;
-            explicit ReadOnlyFile(const QString &file) : path(QFile::encodeName(file))
-            {
-                ::chmod(path.constData(), 0444);
-                SetImmutable(FS_IMMUTABLE_FL);
-                refuses = ::access(path.constData(), W_OK) != 0;
-            }
-            ~ReadOnlyFile()
-            {
-                SetImmutable(0);
-                ::chmod(path.constData(), 0644);
-            }
-            void SetImmutable(int on)
-            {
-                const int fd = ::open(path.constData(), O_RDONLY);
-                int flags = 0;
-                if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-                    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-                    ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-                }
-                if (fd >= 0)
-                    ::close(fd);
-            }
-        };
         // A file that refuses writing is the cause itself: the folder is not asked for room.
         QStringList written;
         CheckedSave::SetFaultForTest([&](const QString &path) { written << path; return 0; });
-        ReadOnlyFile readOnly(iniPath);
+        const QByteArray file = QFile::encodeName(iniPath);
+        auto readOnly = [&](bool on) { // the immutable flag refuses writing even for root
+            ::chmod(file.constData(), on ? 0444 : 0644);
+            const int fd = ::open(file.constData(), O_RDONLY);
+            int flags = 0;
+            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            ::close(fd);
+        };
+        readOnly(true);
+        const std::shared_ptr<void> undo(nullptr, [&](void *) {
+            readOnly(false);
+            CheckedSave::SetFaultForTest(nullptr);
+        });
         again->setValue("Systime/UpdataTime", QStringLiteral("refused"));
-        if (readOnly.refuses) {
+        if (::access(file.constData(), W_OK) != 0) {
             QVERIFY(!CheckedSave::SyncSettings(*again));
             QVERIFY(CheckedSave::LastError() == EACCES || CheckedSave::LastError() == EPERM);
             again.reset();
             QCOMPARE(written.filter("probe"), QStringList());
         }
-        CheckedSave::SetFaultForTest(nullptr);
     }
 
     void iniOpeners()
