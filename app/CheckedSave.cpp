@@ -9,6 +9,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QSaveFile>
 #include <QSettings>
 #include <QTemporaryFile>
@@ -66,8 +68,17 @@ void CheckedSave::RemoveLeftovers(const QString &path)
 {
     // A save's finished temporary is "<name>." and six letters beside the file, made when the new
     // bytes are whole and renamed over the file right after: a kill between the two leaves it.
-    // Only that exact name, a plain file, from before this program started, is taken for one.
+    // Only that exact name, a plain file, from before this program started, is taken for one;
+    // so one look per file and run is enough.
+    static QMutex mutex;
+    static QSet<QString> looked;
     const QFileInfo target(path);
+    {
+        const QMutexLocker lock(&mutex);
+        if (looked.contains(target.absoluteFilePath()))
+            return;
+        looked.insert(target.absoluteFilePath());
+    }
     const QString prefix = target.fileName() + QLatin1Char('.');
     QDirIterator it(target.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
     while (it.hasNext()) {
