@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QFileDevice;
 class QSettings;
@@ -28,8 +29,13 @@ public:
     static bool WriteAll(QFileDevice &file, const QByteArray &bytes, int *error = nullptr);
     // Writes the settings' changes (INI files opened by OpenIniFile go through the same checked
     // write). On failure the file keeps what it held, and so does what the program reads of it:
-    // the refused values are dropped from the settings.
+    // the refused values are dropped from the settings, and a CheckedSettings that refused keeps
+    // the cause and is not written again when it goes. Success is judged by this save alone, not
+    // by an earlier refusal QSettings still reports.
     static bool SyncSettings(QSettings &settings, int *error = nullptr);
+    // SyncSettings, then the settings are deleted; afterwards LastError is this save's cause, for
+    // a caller that words its message once the file is closed.
+    static bool SyncAndClose(std::unique_ptr<QSettings> &settings, int *error = nullptr);
 
     // The errno of this thread's last failed save (0 when the last one succeeded).
     static int LastError();
@@ -45,6 +51,7 @@ public:
     static QString Cause();
     // `text`, followed by the cause when the last save failed.
     static QString WithCause(const QString &text);
+    static QString WithCause(const QString &text, int error);
 
     // Tests: a write to a path for which `fault` returns an errno value fails with it.
     using Fault = std::function<int(const QString &path)>;
@@ -52,5 +59,8 @@ public:
 
 private:
     friend class IniCodec;
+    friend class CheckedSettings;
     static int FaultFor(const QString &path);
+    static void RemoveLeftovers(const QString &path);
+    static bool StoredAsHeld(QSettings &settings);
 };

@@ -8,4 +8,11 @@ class CheckedSettings : public QSettings
 public:
     explicit CheckedSettings(const QString &path);
     ~CheckedSettings() override;
+
+    // The errno of this object's last save when it was refused; 0 after one that stored.
+    int Refusal() const { return m_refusal; }
+
+private:
+    friend class CheckedSave;
+    int m_refusal = 0;
 };

@@ -353,25 +353,25 @@ void InerWidget::on_Currn_Langue_activated(int index)
         return;
     if (MainWidget *main = MainWidget::instance())
         main->ShowPageMask();
-    bool stored;
+    int refusal = 0;
     {
         std::unique_ptr<QSettings> ini(OpenSysBuildIni());
         ini->setValue(QStringLiteral("Systime/Languageindex"), uint(index));
-        stored = CheckedSave::SyncSettings(*ini);
+        CheckedSave::SyncAndClose(ini, &refusal);
     }
     Q_EMIT MLan(uchar(index));
     RefreshLangual();
     QXM_Process::instance()->NotifyLanguageChange();
     // Refilling the two switch lists selected their first entry; show the stored choices.
     selectStoredChoices();
-    if (!stored) // the language holds until the program ends
-        SayNotStored();
+    if (refusal) // the language holds until the program ends
+        SayNotStored(refusal);
 }
 
-void InerWidget::SayNotStored()
+void InerWidget::SayNotStored(int error)
 {
     if (MainWidget *main = MainWidget::instance())
-        main->ShowMessage(QColor(178, 179, 180), CheckedSave::FailureText(CheckedSave::Settings), true);
+        main->ShowMessage(QColor(178, 179, 180), CheckedSave::FailureText(CheckedSave::Settings, error), true);
 }
 
 void InerWidget::on_CloseComboxTyp_activated(int index)
@@ -380,11 +380,11 @@ void InerWidget::on_CloseComboxTyp_activated(int index)
         return;
     std::unique_ptr<QSettings> ini(OpenSysBuildIni());
     ini->setValue(QStringLiteral("Systime/TrayIcon"), index == 0);
-    const bool stored = CheckedSave::SyncSettings(*ini);
-    ini.reset();
+    int refusal = 0;
+    CheckedSave::SyncAndClose(ini, &refusal);
     m_TrayIcon = index == 0;
-    if (!stored)
-        SayNotStored();
+    if (refusal)
+        SayNotStored(refusal);
 }
 
 void InerWidget::on_StarteComBox_activated(int index)
@@ -392,9 +392,10 @@ void InerWidget::on_StarteComBox_activated(int index)
     if (index != 0 && index != 1)
         return;
     if (!SetAutoStart(index == 0)) {
+        const int cause = CheckedSave::LastError();
         // The list shows what is really in place, not the choice that could not be made.
         selectStoredChoices();
-        SayNotStored();
+        SayNotStored(cause);
     }
 }
 

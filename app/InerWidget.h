@@ -61,7 +61,7 @@ private:
     void applyStyle();
     void connectForm();
     void selectStoredChoices();
-    void SayNotStored(); // a choice the settings file refused
+    void SayNotStored(int error); // a choice the settings file refused, and why
     void startDownload(DownTask *task);
     void catalogueEnded(const DownTask *task);
     void installerEnded(const DownTask *task);

@@ -12,6 +12,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -145,13 +146,13 @@ bool KeyConfigChoice::Stage(const QString &from, const QString &to) const
     return ok;
 }
 
-bool KeyConfigChoice::StoreName() const
+bool KeyConfigChoice::StoreName(int *error) const
 {
-    const std::unique_ptr<QSettings> ini(OpenIniFile(m_setup.dataIni));
+    std::unique_ptr<QSettings> ini(OpenIniFile(m_setup.dataIni));
     if (!ini)
         return false;
     ini->setValue(QStringLiteral("default/UserConfig"), m_name);
-    return CheckedSave::SyncSettings(*ini);
+    return CheckedSave::SyncAndClose(ini, error);
 }
 
 bool KeyConfigChoice::on_LayerWritten(bool succeeded, const QString &file, int layer)
@@ -189,10 +190,11 @@ void KeyConfigChoice::Answered(bool succeeded)
     if (++m_next < m_count)
         return Send(InFolder(kSending), m_next);
     // The one commit: the keyboard holds every layer of the choice.
-    if (StoreName())
+    int refusal = EIO;
+    if (StoreName(&refusal))
         return End(true, QString());
     WriteLogLine(QStringLiteral("keyboard configuration %1 taken but not stored").arg(m_name));
-    RollBack(m_count, CheckedSave::WithCause(GetLangText(999)));
+    RollBack(m_count, CheckedSave::WithCause(GetLangText(999), refusal));
 }
 
 void KeyConfigChoice::on_NoAnswer()

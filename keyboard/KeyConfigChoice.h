@@ -61,7 +61,7 @@ private:
     void Send(const QString &file, int layer);
     void RemoveCopies();
     bool Stage(const QString &from, const QString &to) const;
-    bool StoreName() const;
+    bool StoreName(int *error) const;
     void RollBack(int layers, const QString &text);
     void Answered(bool succeeded);
     void on_NoAnswer();

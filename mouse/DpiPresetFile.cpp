@@ -42,7 +42,7 @@ bool DpiPresetFile::Write(const QString &path, const DpiPreset &preset)
         ini->setValue(QStringLiteral("QDpiListWidget/values"), rows);
         ini->setValue(QStringLiteral("QDpiListWidget/select"), preset.select);
     }
-    return CheckedSave::SyncSettings(*ini);
+    return CheckedSave::SyncAndClose(ini); // the caller names the cause
 }
 
 DpiPreset DpiPresetFile::Read(const QString &path)

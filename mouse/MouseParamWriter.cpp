@@ -24,7 +24,7 @@ bool Write(const std::function<void(QSettings &)> &keys)
     HID_API *api = HID_API::instance();
     if (DeviceRecord *device = api ? api->CurrentDevice() : nullptr)
         ini->setValue(QStringLiteral("Zr_Mouse/MouseName"), device->name);
-    return CheckedSave::SyncSettings(*ini);
+    return CheckedSave::SyncAndClose(ini);
 }
 
 void ModelAndCode(QSettings &ini, const QString &model, unsigned char code)

@@ -11,6 +11,7 @@
 #include "macros/OpenXmlDocument.h"
 #include "macros/SaveXmlDocument.h"
 #include "macros/SetXmlContent.h"
+#include "mouse/DpiPresetFile.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestProgramDir.h"
 
@@ -23,6 +24,12 @@
 #include <QtTest>
 #include <QTextCodec>
 #include <memory>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TstAppServices : public QObject
 {
@@ -534,6 +541,18 @@ private Q_SLOTS:
     {
         TestProgramDir dir;
         const QByteArray xmlBefore = dir.readFile("YProduct.xml"), iniBefore = dir.readFile("SysBuild.ini");
+        const QString iniPath = dir.filePath("SysBuild.ini");
+        const QDateTime past = QDateTime::currentDateTime().addDays(-2);
+        auto setPast = [&](const QString &name) {
+            QFile f(dir.filePath(name));
+            return f.open(QIODevice::ReadWrite) && f.setFileTime(past, QFileDevice::FileModificationTime);
+        };
+        QVERIFY(setPast("SysBuild.ini"));
+        // Finished temporaries a kill left go at the file's next save; names only like them stay.
+        const QStringList leftovers{"SysBuild.ini.AbCdEf", "YProduct.xml.qWeRty"}, lookAlikes{"SysBuild.ini.AbCdE1",
+            "SysBuild.ini.AbCdEfg", "SysBuild.ini.AbCdE", "xSysBuild.ini.AbCdEf", "SysBuild.ini.AbCdEf.bak", "SysBuild.ini.Ab-dEf"};
+        for (const QString &name : leftovers + lookAlikes)
+            QVERIFY(dir.writeFile(name, "x") && setPast(name));
         QDomDocument big;
         big.appendChild(big.createElement("Backinfos")).toElement().setAttribute("x", QString(9000, 'x'));
         auto limit = std::make_unique<FileSizeLimit>(4096);
@@ -541,12 +560,14 @@ private Q_SLOTS:
         std::unique_ptr<QSettings> ini(OpenSysBuildIni());
         ini->setValue("Systime/UpdataTime", QString(9000, 'y'));
         const bool iniSaved = CheckedSave::SyncSettings(*ini);
-        const int error = CheckedSave::LastError();
-        ini.reset();
+        ini.reset(); // refused: its end writes nothing, and the cause stays for the message
         limit.reset();
+        QCOMPARE(QFileInfo(iniPath).lastModified(), past);
         QVERIFY(!xmlSaved);
         QVERIFY(!iniSaved);
-        QCOMPARE(error, EFBIG);
+        QCOMPARE(CheckedSave::LastError(), EFBIG);
+        for (const QString &name : leftovers + lookAlikes)
+            QCOMPARE(QFileInfo::exists(dir.filePath(name)), lookAlikes.contains(name));
         QCOMPARE(dir.readFile("YProduct.xml"), xmlBefore);
         QSettings::SettingsMap stored, held;
         IniCodec::Parse(iniBefore, held);
@@ -570,6 +591,47 @@ private Q_SLOTS:
             QVERIFY(!CheckedSave::SyncSettings(*refused));
         }
         QCOMPARE(CheckedSave::LastError(), EFBIG);
+
+        // A caller words its message once the file is closed; a later save that stores succeeds.
+        DpiPreset preset;
+        preset.productName = QString(9000, 'p');
+        std::unique_ptr<QSettings> again(OpenSysBuildIni());
+        limit = std::make_unique<FileSizeLimit>(4096);
+        QVERIFY(!DpiPresetFile::Write(iniPath, preset));
+        QXM_Process::instance()->ReloadLanguage(1);
+        QVERIFY(CheckedSave::FailureText(CheckedSave::DpiPreset).contains(QString::fromLocal8Bit(strerror(EFBIG))));
+        again->setValue("Systime/UpdataTime", QString(9000, 'y'));
+        QVERIFY(!CheckedSave::SyncSettings(*again));
+        limit.reset();
+        again->setValue("Systime/UpdataTime", QStringLiteral("stored"));
+        QVERIFY(CheckedSave::SyncSettings(*again));
+
+        // A file that refuses writing is the cause itself: the folder is not asked for room.
+        QStringList written;
+        CheckedSave::SetFaultForTest([&](const QString &path) { written << path; return 0; });
+        const QByteArray file = QFile::encodeName(iniPath);
+        auto readOnly = [&](bool on) { // the immutable flag refuses writing even for root
+            ::chmod(file.constData(), on ? 0444 : 0644);
+            const int fd = ::open(file.constData(), O_RDONLY);
+            int flags = 0;
+            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            ::close(fd);
+        };
+        readOnly(true);
+        const std::shared_ptr<void> undo(nullptr, [&](void *) {
+            readOnly(false);
+            CheckedSave::SetFaultForTest(nullptr);
+        });
+        again->setValue("Systime/UpdataTime", QStringLiteral("refused"));
+        if (::access(file.constData(), W_OK) != 0) {
+            QVERIFY(!CheckedSave::SyncSettings(*again));
+            QVERIFY(CheckedSave::LastError() == EACCES || CheckedSave::LastError() == EPERM);
+            again.reset();
+            QCOMPARE(written.filter("probe"), QStringList());
+        }
     }
 
     void iniOpeners()
