@@ -245,7 +245,7 @@ void InerWidget::applyStyle()
         "QComboBox QAbstractItemView::item:hover { background-color: rgba(24, 156, 243, 100); }"
         // This page is itself named "widget" by its holder: "InerWidget" keeps these rules on the
         // version box inside it, away from the web-site button.
-        "InerWidget #widget QPushButton { color: rgb(235, 235, 235); background-color: #305284; border-radius: 5px; }"
+        "InerWidget #widget QPushButton { color: rgb(235, 235, 235); background-color: #305284; border-radius: 5px; padding: 0px 10px; }"
         "InerWidget #widget QPushButton:disabled { background-color: #333333; }"
         "InerWidget #widget QPushButton:hover { background-color: #35678f; }"));
     for (QWidget *w : {static_cast<QWidget *>(BigLabel_1), static_cast<QWidget *>(BigLabel_2),
@@ -297,7 +297,8 @@ void InerWidget::RefreshLangual()
         list->addItem(GetLangText(98));
     }
     // An offer, a running installer download and a downloaded installer survive a language
-    // change or a new showing of the page; every other state has nothing to offer.
+    // change or a new showing of the page; every other state has nothing to offer, and a
+    // check that could not be made keeps saying so.
     switch (m_UpdataState) {
     case NewerOffered:
         ButCheckUpda->setText(GetLangText(390));
@@ -312,7 +313,10 @@ void InerWidget::RefreshLangual()
         break;
     default:
         m_UpdataState = NothingOffered;
-        ButCheckUpda->setText(GetLangText(391));
+        if (m_CheckFailId)
+            showCheckFailure();
+        else
+            ButCheckUpda->setText(GetLangText(391));
         break;
     }
 }
@@ -438,8 +442,28 @@ void InerWidget::on_CheckVersionsStatic()
 
 void InerWidget::setButton(uint textId, uchar state)
 {
+    if (m_CheckFailId) { // the failure's tip goes with it
+        m_CheckFailId = 0;
+        ButCheckUpda->setToolTip(GetLangText(314));
+    }
     m_UpdataState = state;
     ButCheckUpda->setText(GetLangText(textId));
+}
+
+void InerWidget::checkFailed(uint causeId, const QString &detail)
+{
+    ButCheckUpda->setEnabled(false);
+    setButton(391, NothingOffered);
+    m_CheckFailId = causeId;
+    m_CheckFailDetail = detail;
+    showCheckFailure();
+}
+
+void InerWidget::showCheckFailure()
+{
+    ButCheckUpda->setText(GetLangText(1105));
+    const QString cause = GetLangText(m_CheckFailId);
+    ButCheckUpda->setToolTip(cause.contains(QLatin1String("%1")) ? cause.arg(m_CheckFailDetail) : cause);
 }
 
 void InerWidget::catalogueEnded(const DownTask *task)
@@ -447,9 +471,18 @@ void InerWidget::catalogueEnded(const DownTask *task)
     // The saved file is the one the download reports, whatever its name became on the way.
     const QString path = task->filePath;
     QWebDeviceVersionCheck *checker = QWebDeviceVersionCheck::Instance();
-    if (task->status != DownTaskDone || path.isEmpty() || !QFile::exists(path) || !checker->ParseCatalogue(path)) {
-        ButCheckUpda->setEnabled(false);
-        setButton(391, NothingOffered);
+    // "No update available" and "Up to date" are answers of a catalogue that was read; without
+    // one the button says the check could not be made, and why.
+    if (task->url.trimmed().isEmpty()) {
+        checkFailed(1106);
+        return;
+    }
+    if (task->status != DownTaskDone) {
+        checkFailed(1107, task->failure);
+        return;
+    }
+    if (path.isEmpty() || !QFile::exists(path) || !checker->ParseCatalogue(path)) {
+        checkFailed(1108);
         return;
     }
     const QString offered = checker->DriveVersion();
@@ -459,8 +492,7 @@ void InerWidget::catalogueEnded(const DownTask *task)
         installed = ini->value(QStringLiteral("Systime/Version")).toString();
     }
     if (!IsProgramVersionText(offered)) {
-        ButCheckUpda->setEnabled(false);
-        setButton(391, NothingOffered);
+        checkFailed(1108); // no version to compare: nothing was learnt from it
     } else if (IsNewerProgramVersion(offered, installed)) {
         setButton(390, NewerOffered);
         ButCheckUpda->setToolTip(GetLangText(390) + offered);

@@ -67,11 +67,17 @@ private:
     void installerEnded(const DownTask *task);
     void installerWaitEscaped();
     void setButton(uint textId, uchar state);
+    // The check could not be made: nothing to offer, said as such, with the cause as tip.
+    void checkFailed(uint causeId, const QString &detail = QString());
+    void showCheckFailure();
 
     bool m_TrayIcon = false;
     uchar m_UpdataState = CatalogueLoading;
     bool m_Shown = false;
     QString m_InstallerPath;
+    // Why the last check could not be made (a text id, 0 when it could), and the download's words.
+    uint m_CheckFailId = 0;
+    QString m_CheckFailDetail;
     // The records this page has handed to the download manager and not yet had back.
     DownTask *m_CatalogueTask = nullptr;
     DownTask *m_InstallerTask = nullptr;

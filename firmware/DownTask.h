@@ -19,6 +19,7 @@ struct DownTask
     bool needsLength = false;
     QString filePath;            // set by the download manager
     uint8_t status = 0;          // 0 new, 2 received completely, 3 failed
+    QString failure;             // why it failed, as the download saw it (set with status 3)
     uint8_t ready = 0;
     DeviceRecord *device = nullptr;
     uint32_t check = 0;          // 0xABCD while the record is alive

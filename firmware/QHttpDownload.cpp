@@ -112,26 +112,28 @@ void QHttpDownload::Start(const QString &url, const QString &folder)
     m_running = true;
     m_url = url;
     m_folder = folder;
+    // Nothing was fetched: the short reason is what the requester shows, the log keeps its words.
+    const auto refuse = [this](const QString &logText, const QString &reason) { fail(logText, reason, reason); };
     if (url.trimmed().isEmpty()) {
-        fail(QStringLiteral(" 无效地址"), QStringLiteral("Invalid url"));
+        refuse(QStringLiteral(" 无效地址"), QStringLiteral("Invalid url"));
         return;
     }
     const QUrl address = QUrl::fromUserInput(url.trimmed());
     if (!address.isValid() || !IsWebAddress(address)) {
-        fail(QStringLiteral(" 解析异常的 无效地址 ") + url, QStringLiteral("Invalid url"));
+        refuse(QStringLiteral(" 解析异常的 无效地址 ") + url, QStringLiteral("Invalid url"));
         return;
     }
     if (folder.trimmed().isEmpty()) {
-        fail(QStringLiteral(" 请指定保存下载文件的目录"), QStringLiteral("No folder"));
+        refuse(QStringLiteral(" 请指定保存下载文件的目录"), QStringLiteral("No folder"));
         return;
     }
     if (!MakePath(folder)) {
-        fail(QStringLiteral("存在中文路径 145 ") + folder, QStringLiteral("No folder"));
+        refuse(QStringLiteral("存在中文路径 145 ") + folder, QStringLiteral("No folder"));
         return;
     }
     const QString name = DownloadFileName(address);
     if (name.isEmpty()) {
-        fail(QStringLiteral(" 无效文件名 ") + url, QStringLiteral("Invalid file name"));
+        refuse(QStringLiteral(" 无效文件名 ") + url, QStringLiteral("Invalid file name"));
         return;
     }
     const QString path = DownloadFilePath(folder, name);
@@ -143,7 +145,7 @@ void QHttpDownload::Start(const QString &url, const QString &folder)
     auto *file = new QSaveFile(path);
     if (!file->open(QIODevice::WriteOnly)) {
         delete file;
-        fail(QStringLiteral(" 临时文件打开错误 ") + path, QStringLiteral("File open error"));
+        refuse(QStringLiteral(" 临时文件打开错误 ") + path, QStringLiteral("File open error"));
         return;
     }
     m_stallMark = 0;
@@ -208,7 +210,7 @@ void QHttpDownload::TransferStart(const std::shared_ptr<Transfer> &net, const QN
     });
 }
 
-void QHttpDownload::TransferFail(const std::shared_ptr<Transfer> &net, const QString &logText)
+void QHttpDownload::TransferFail(const std::shared_ptr<Transfer> &net, const QString &logText, const QString &cause)
 {
     if (net->ended)
         return;
@@ -218,7 +220,7 @@ void QHttpDownload::TransferFail(const std::shared_ptr<Transfer> &net, const QSt
     net->connections.clear();
     if (net->reply && net->reply->isRunning())
         net->reply->abort();
-    net->post([logText](QHttpDownload *down) { down->transferEnded(false, logText); });
+    net->post([logText, cause](QHttpDownload *down) { down->transferEnded(false, logText, cause); });
 }
 
 namespace {
@@ -283,7 +285,13 @@ void QHttpDownload::TransferFinished(const std::shared_ptr<Transfer> &net)
         return;
     QNetworkReply *reply = net->reply;
     if (reply->error() != QNetworkReply::NoError) {
-        TransferFail(net, QStringLiteral("Download Fail ") + reply->errorString() + QLatin1Char(' '));
+        // The requester shows why: the server's answer when it gave one (Qt's text for that
+        // also carries the whole address), else Qt's own words.
+        const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        const QString cause = code.isValid() ? QStringLiteral("HTTP %1 %2").arg(code.toInt()).arg(reason).trimmed()
+                                             : reply->errorString();
+        TransferFail(net, QStringLiteral("Download Fail ") + reply->errorString() + QLatin1Char(' '), cause);
         return;
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -329,7 +337,7 @@ void QHttpDownload::TransferFinished(const std::shared_ptr<Transfer> &net)
         return;
     }
     net->ended = true;
-    net->post([](QHttpDownload *down) { down->transferEnded(true, QString()); });
+    net->post([](QHttpDownload *down) { down->transferEnded(true, QString(), QString()); });
 }
 
 void QHttpDownload::TransferClose(const std::shared_ptr<Transfer> &net)
@@ -408,12 +416,12 @@ void QHttpDownload::on_downloadProgress(qlonglong bytesRead, qlonglong totalByte
     Q_EMIT Signal_DownLoadProgress(bytesRead, totalBytes);
 }
 
-void QHttpDownload::transferEnded(bool ok, const QString &logText)
+void QHttpDownload::transferEnded(bool ok, const QString &logText, const QString &cause)
 {
     if (m_reported || !m_net)
         return;
     if (!ok) {
-        fail(logText, QStringLiteral("Download Fail"));
+        fail(logText, QStringLiteral("Download Fail"), cause);
         return;
     }
     releaseTransfer();
@@ -422,13 +430,15 @@ void QHttpDownload::transferEnded(bool ok, const QString &logText)
     report(true, QStringLiteral("Download succeed"));
 }
 
-void QHttpDownload::fail(const QString &logText, const QString &errText)
+void QHttpDownload::fail(const QString &logText, const QString &errText, const QString &cause)
 {
     if (m_reported)
         return;
     WriteLogLine(logText + m_url);
-    if (m_task)
+    if (m_task) {
         m_task->status = DownTaskFailed;
+        m_task->failure = cause.isEmpty() ? logText.trimmed() : cause;
+    }
     releaseTransfer();
     // Queued: the failure may be found inside Start, before the caller has finished its own
     // bookkeeping; the batch still hears of it.

@@ -75,8 +75,9 @@ private:
     struct Transfer;
 
     void on_redirected(const QUrl &url);
-    void transferEnded(bool ok, const QString &logText);
-    void fail(const QString &logText, const QString &errText);
+    void transferEnded(bool ok, const QString &logText, const QString &cause);
+    // cause: what the task keeps as its failure; the log text without its address when empty.
+    void fail(const QString &logText, const QString &errText, const QString &cause = QString());
     void report(bool ok, const QString &errText);
     void releaseTransfer();
     void stalled();
@@ -87,7 +88,8 @@ private:
     static void TransferDrain(const std::shared_ptr<Transfer> &net);
     static void TransferFinished(const std::shared_ptr<Transfer> &net);
     static void TransferClose(const std::shared_ptr<Transfer> &net);
-    static void TransferFail(const std::shared_ptr<Transfer> &net, const QString &logText);
+    static void TransferFail(const std::shared_ptr<Transfer> &net, const QString &logText,
+                             const QString &cause = QString());
 
     DownTask *m_task = nullptr;
     std::shared_ptr<Transfer> m_net;

@@ -1,7 +1,9 @@
 #include "keyboard/QConfigListItemBase.h"
 #include "app/QXM_Process.h"
 
+#include <QEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace {
 // "@<id>" shows the text of that id and stores the id; "" stores id 0; other texts leave it.
@@ -40,6 +42,7 @@ void QConfigListItemBase::SetItemInfo(const QString &left, const QString &centre
     m_left = Resolve(left, m_leftId);
     m_centre = Resolve(centre, m_centreId);
     m_code = code;
+    UpdateNameTip();
     update();
 }
 
@@ -48,12 +51,54 @@ QString QConfigListItemBase::DragText() const
     return m_centre.isEmpty() ? m_left : m_centre;
 }
 
+QRect QConfigListItemBase::NameRect() const
+{
+    return QRect(QPoint(30, 5), QPoint(width() - 71, height() + 4));
+}
+
+QString QConfigListItemBase::ShownText() const
+{
+    return fontMetrics().elidedText(m_left, Qt::ElideRight, qMax(0, NameRect().width()));
+}
+
+void QConfigListItemBase::ShowWholeNameOnHover()
+{
+    m_nameTip = true;
+    // The lists' containers make every widget below them transparent, the tip window included:
+    // it came up as an empty dark box. The row gives its tip the tip colours of the rest of the
+    // program.
+    const QPalette tip = QToolTip::palette();
+    setStyleSheet(QStringLiteral("QToolTip { color: %1; background-color: %2; border: 1px solid %1; padding: 1px; }")
+                      .arg(tip.color(QPalette::ToolTipText).name(), tip.color(QPalette::ToolTipBase).name()));
+    UpdateNameTip();
+}
+
+void QConfigListItemBase::UpdateNameTip()
+{
+    if (m_nameTip)
+        setToolTip(ShownText() == m_left ? QString() : m_left);
+}
+
+void QConfigListItemBase::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    UpdateNameTip();
+}
+
+void QConfigListItemBase::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        UpdateNameTip();
+}
+
 void QConfigListItemBase::on_LangueChange()
 {
     if (m_leftId)
         m_left = GetLangText(m_leftId);
     if (m_centreId)
         m_centre = GetLangText(m_centreId);
+    UpdateNameTip();
     update();
 }
 

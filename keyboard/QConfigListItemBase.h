@@ -31,6 +31,8 @@ public:
     bool IsDragging() const { return m_dragging; }
     // What a drag carries: the centre text, or the left text when there is none.
     QString DragText() const;
+    // The name as the row shows it: cut at the right with an ellipsis when it does not fit.
+    QString ShownText() const;
 
 Q_SIGNALS:
     void clicked();
@@ -45,6 +47,14 @@ public Q_SLOTS:
     void on_LangueChange();
 
 protected:
+    // For rows that show a file name: a cut name has its whole name as tool tip, one that
+    // fits has none.
+    void ShowWholeNameOnHover();
+    void UpdateNameTip();
+    QRect NameRect() const;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
     // The 2-pixel line along the bottom edge of file and command rows.
     void PaintBorder(QPainter &painter) const;
     // The "X" area at the right end of a file row.
@@ -57,4 +67,7 @@ protected:
     quint16 m_leftId = 0;
     quint16 m_centreId = 0;
     bool m_dragging = false;
+
+private:
+    bool m_nameTip = false;
 };

@@ -23,13 +23,17 @@ QString WithoutSuffix(QString text, const QString &suffix)
 }
 } // namespace
 
-QMacro_Item::QMacro_Item(QWidget *parent) : QConfigListItemBase(parent), m_picture(QLatin1String(kMacroPicture)) {}
+QMacro_Item::QMacro_Item(QWidget *parent) : QConfigListItemBase(parent), m_picture(QLatin1String(kMacroPicture))
+{
+    ShowWholeNameOnHover();
+}
 
 void QMacro_Item::SetItemInfo(const QString &left, const QString &centre, const QString &code)
 {
     m_left = WithoutSuffix(left, QStringLiteral(".bin"));
     m_centre = WithoutSuffix(centre, QStringLiteral(".bin"));
     m_code = code;
+    UpdateNameTip();
     update();
 }
 
@@ -108,6 +112,7 @@ void QMacro_Item::Rename()
             if (QLStyleBoraWidget *frame = QLStyleBoraWidget::instance())
                 frame->RenameMacroKeys(m_left, name);
             m_left = name;
+            UpdateNameTip();
             update();
             return;
         }
@@ -144,7 +149,7 @@ void QMacro_Item::paintEvent(QPaintEvent *)
     p.drawPixmap(0, 7, m_picture);
     const QColor text = m_hover ? QColor(187, 187, 187) : QColor(Qt::white);
     p.setPen(text);
-    p.drawText(QRect(QPoint(30, 5), QPoint(width() - 71, height() + 4)), Qt::AlignLeft | Qt::AlignVCenter, m_left);
+    p.drawText(NameRect(), Qt::AlignLeft | Qt::AlignVCenter, ShownText());
     if (m_hover)
         p.drawText(DeleteArea(), Qt::AlignCenter, QStringLiteral("X"));
     PaintBorder(p);

@@ -15,6 +15,7 @@ QString WithoutXml(QString text)
 QUserConfig_Item::QUserConfig_Item(QWidget *parent)
     : QConfigListItemBase(parent), m_picture(QStringLiteral(":/new/prefix1/Imges/ConfihFile_25px.png"))
 {
+    ShowWholeNameOnHover();
 }
 
 void QUserConfig_Item::SetItemInfo(const QString &left, const QString &centre, const QString &code)
@@ -22,41 +23,13 @@ void QUserConfig_Item::SetItemInfo(const QString &left, const QString &centre, c
     m_left = WithoutXml(left);
     m_centre = WithoutXml(centre);
     m_code = code;
-    UpdateTip();
+    UpdateNameTip();
     update();
 }
 
 bool QUserConfig_Item::IsProtectedName(const QString &name)
 {
     return name == QLatin1String("Base") || name == QLatin1String("imageAndLines");
-}
-
-QRect QUserConfig_Item::TextRect() const
-{
-    return QRect(QPoint(30, 5), QPoint(width() - 71, height() + 4));
-}
-
-QString QUserConfig_Item::ShownText() const
-{
-    return fontMetrics().elidedText(m_left, Qt::ElideRight, qMax(0, TextRect().width()));
-}
-
-void QUserConfig_Item::UpdateTip()
-{
-    setToolTip(ShownText() == m_left ? QString() : m_left);
-}
-
-void QUserConfig_Item::resizeEvent(QResizeEvent *event)
-{
-    QConfigListItemBase::resizeEvent(event);
-    UpdateTip();
-}
-
-void QUserConfig_Item::changeEvent(QEvent *event)
-{
-    QConfigListItemBase::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        UpdateTip();
 }
 
 void QUserConfig_Item::mousePressEvent(QMouseEvent *event)
@@ -87,7 +60,7 @@ void QUserConfig_Item::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawPixmap(0, 7, m_picture);
     p.setPen(m_hover ? QColor(187, 187, 187) : QColor(Qt::white));
-    p.drawText(TextRect(), Qt::AlignLeft | Qt::AlignVCenter, ShownText());
+    p.drawText(NameRect(), Qt::AlignLeft | Qt::AlignVCenter, ShownText());
     if (m_hover && !IsProtectedName(m_left))
         p.drawText(DeleteArea(), Qt::AlignCenter, QStringLiteral("X"));
     PaintBorder(p);

@@ -13,8 +13,6 @@ public:
     void SetItemInfo(const QString &left, const QString &centre, const QString &code) override;
     // "Base" and "imageAndLines" cannot be deleted from a row.
     static bool IsProtectedName(const QString &name);
-    // The name as the row shows it: cut at the right with an ellipsis when it does not fit.
-    QString ShownText() const;
 
 Q_SIGNALS:
     void DeleteItem(QString MacroFile);
@@ -25,14 +23,8 @@ protected:
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
-    QRect TextRect() const;
-    // A cut name has its whole name as tool tip; one that fits has none.
-    void UpdateTip();
-
     bool m_hover = false;
     QPixmap m_picture;
 };

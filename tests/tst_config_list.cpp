@@ -25,7 +25,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+#include <QToolTip>
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -40,6 +42,38 @@ void Send(QWidget *row, QEvent::Type type, Qt::MouseButton button, QPoint local)
                                                                       : Qt::MouseButtons(button);
     QMouseEvent event(type, local, row->mapToGlobal(local), button, held, Qt::NoModifier);
     QApplication::sendEvent(row, &event);
+}
+
+// What resting the pointer on a row's name brings up: the tip's text, and the contrast of its
+// text with its background as painted over the dark page (1 when nothing can be read).
+std::pair<QString, double> HoverTip(QWidget *row)
+{
+    const QPoint at = row->mapToGlobal(QPoint(40, row->height() / 2));
+    QWidget *under = QApplication::widgetAt(at), *tip = nullptr;
+    QHelpEvent help(QEvent::ToolTip, under ? under->mapFromGlobal(at) : at, at);
+    QApplication::sendEvent(under ? under : row, &help);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        tip = w->inherits("QTipLabel") && w->isVisible() ? w : tip;
+    if (!tip)
+        return {QString(), 1.0};
+    QImage image(tip->size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    tip->render(&image);
+    const auto lum = [](QRgb c) { // relative luminance, as contrast ratios count it
+        const auto lin = [](int v) { return v <= 10 ? v / 3294.6 : std::pow((v / 255.0 + 0.055) / 1.055, 2.4); };
+        return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c)) + 0.05;
+    };
+    QHash<QRgb, int> counts;
+    for (int i = 0; i < image.width() * image.height(); ++i)
+        ++counts[image.pixel(i % image.width(), i / image.width())];
+    const double back = lum(std::max_element(counts.keyValueBegin(), counts.keyValueEnd(), [](auto a, auto b) { return a.second < b.second; })->first);
+    double contrast = 1.0;
+    for (auto it = counts.keyBegin(); it != counts.keyEnd(); ++it)
+        contrast = std::max({contrast, lum(*it) / back, back / lum(*it)});
+    const QString text = QToolTip::text();
+    QToolTip::hideText();
+    QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000); // it goes after a moment
+    return {text, contrast};
 }
 
 // The rows' texts, only those named in keep when it is given (other sample files may be there).
@@ -255,6 +289,25 @@ void TestConfigList::foldingAndFileRows()
     QVERIFY(m_dir->writeFile("Products/QM8/moidefConfig/sub/c.bin", "{}"));
     macros->LoadMacroItems(m_dir->filePath("Products/QM8"));
     QCOMPARE(Texts(macros, {"New macro", "A", "b", "c"}), QStringList({"New macro", "A", "b", "c"}));
+    // a name cut to its row shows whole, and readable, where the pointer rests on it, in the
+    // macros as in the configurations; one that fits brings up no tip
+    const QString longName = QStringLiteral("Tournament Finals Config Night");
+    QVERIFY(m_dir->writeFile("Products/QM8/moidefConfig/" + longName + ".bin", "{}"));
+    QVERIFY(m_dir->writeFile("Products/QM8/UserConfig/" + longName + ".xml", "<Backinfos/>"));
+    macros->LoadMacroItems(m_dir->filePath("Products/QM8"));
+    const auto hoverShowsWhole = [&](QConfigList *list) {
+        m_tabs->setCurrentWidget(list->parentWidget());
+        list->LoadUserConfigItems();
+        QConfigListItemBase *row = list->Row(list->FindItem(longName));
+        QVERIFY(row && QTest::qWaitForWindowExposed(row->window()));
+        QVERIFY2(row->ShownText().endsWith(QChar(0x2026)), qPrintable(row->ShownText()));
+        const auto [text, contrast] = HoverTip(row);
+        QCOMPARE(text, longName);
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+        QCOMPARE(HoverTip(list->Row(list->item(1))).first, QString());
+    };
+    hoverShowsWhole(macros);
+    hoverShowsWhole(Build(QStringLiteral("QM8"), 3));
 
     // configuration rows: "Base" and the one in use keep their files; another one goes
     QConfigList *profiles = Build(QStringLiteral("QM8"), 3);

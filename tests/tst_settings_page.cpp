@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
@@ -95,15 +96,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("state");
         QTest::addColumn<int>("textId");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("newer") << catalogue("1.0.58.0") << 200 << "/cat.xml" << 2 << 390 << true;
-        QTest::newRow("newer minor") << catalogue("1.1.0.0") << 200 << "/cat.xml" << 2 << 390 << true;
-        QTest::newRow("equal") << catalogue("1.0.57.0") << 200 << "/cat.xml" << 5 << 389 << false;
-        QTest::newRow("older") << catalogue("1.0.9.0") << 200 << "/cat.xml" << 5 << 389 << false;
-        QTest::newRow("missing") << QByteArray("gone") << 404 << "/cat.xml" << 6 << 391 << false;
-        QTest::newRow("malformed") << catalogue("1.0.58.0").left(60) << 200 << "/cat.xml" << 6 << 391 << false;
-        QTest::newRow("no version") << catalogue("latest") << 200 << "/cat.xml" << 6 << 391 << false;
-        QTest::newRow("blank in name") << catalogue("1.0.58.0") << 200 << "/update cat.xml" << 2 << 390 << true;
-        QTest::newRow("no address") << QByteArray() << 200 << "" << 6 << 391 << false;
+        QTest::addColumn<int>("causeId"); // a check that could not be made: its tip, with the detail
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("newer") << catalogue("1.0.58.0") << 200 << "/cat.xml" << 2 << 390 << true << 0 << "";
+        QTest::newRow("newer minor") << catalogue("1.1.0.0") << 200 << "/cat.xml" << 2 << 390 << true << 0 << "";
+        QTest::newRow("equal") << catalogue("1.0.57.0") << 200 << "/cat.xml" << 5 << 389 << false << 0 << "";
+        QTest::newRow("older") << catalogue("1.0.9.0") << 200 << "/cat.xml" << 5 << 389 << false << 0 << "";
+        QTest::newRow("missing") << QByteArray("gone") << 404 << "/cat.xml" << 6 << 1105 << false << 1107 << "HTTP 404 Other";
+        QTest::newRow("refused") << QByteArray() << 200 << "refused" << 6 << 1105 << false << 1107 << "Connection refused";
+        QTest::newRow("malformed") << catalogue("1.0.58.0").left(60) << 200 << "/cat.xml" << 6 << 1105 << false << 1108 << "";
+        QTest::newRow("no version") << catalogue("latest") << 200 << "/cat.xml" << 6 << 1105 << false << 1108 << "";
+        QTest::newRow("blank in name") << catalogue("1.0.58.0") << 200 << "/update cat.xml" << 2 << 390 << true << 0 << "";
+        QTest::newRow("no address") << QByteArray() << 200 << "" << 6 << 1105 << false << 1106 << "";
     }
 
     void catalogueDecidesTheOffer()
@@ -114,6 +118,8 @@ private Q_SLOTS:
         QFETCH(int, state);
         QFETCH(int, textId);
         QFETCH(bool, enabled);
+        QFETCH(int, causeId);
+        QFETCH(QString, detail);
         TestProgramDir dir;
         LoopbackHttpServer server;
         QVERIFY(server.listen());
@@ -121,14 +127,24 @@ private Q_SLOTS:
         route.status = status;
         route.body = body;
         server.setRoute(QUrl(address).toEncoded(), route);
+        QString url = address.isEmpty() ? QString() : server.url(address);
+        if (address == "refused") { // a port nothing listens on any more
+            QTcpServer gone;
+            QVERIFY(gone.listen(QHostAddress::LocalHost));
+            url = QStringLiteral("http://127.0.0.1:%1/cat.xml").arg(gone.serverPort());
+        }
 
-        CheckedPage c = checkVersions(dir, address.isEmpty() ? QString() : server.url(address));
+        CheckedPage c = checkVersions(dir, url);
         QVERIFY(c.ended);
+        c.iner->RefreshLangual(); // a new showing or language says the same
         QCOMPARE(int(c.iner->UpdateStateValue()), state);
         QCOMPARE(c.button->text(), GetLangText(textId));
         QCOMPARE(c.button->isEnabled(), enabled);
         if (state == 2)
             QCOMPARE(c.button->toolTip(), GetLangText(390) + QWebDeviceVersionCheck::Instance()->DriveVersion());
+        const QString cause = GetLangText(causeId);
+        if (causeId)
+            QCOMPARE(c.button->toolTip(), detail.isEmpty() ? cause : cause.arg(detail));
         QCOMPARE(QDownTaskManage::Instance()->ActiveCount(), 0);
     }
 
