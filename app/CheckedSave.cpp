@@ -85,11 +85,15 @@ void CheckedSave::RemoveLeftovers(const QString &path)
         const QString name = QFileInfo(it.next()).fileName();
         if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
             continue;
-        bool letters = true;
-        for (const QChar c : name.midRef(prefix.size()))
-            letters = letters && ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')));
+        // The six are random letters of both cases; a name of one case ("SysBuild.ini.backup") is
+        // far likelier a user's own copy, so it stays even though a rare leftover then stays too.
+        int lower = 0, upper = 0;
+        for (const QChar c : name.midRef(prefix.size())) {
+            lower += c >= QLatin1Char('a') && c <= QLatin1Char('z');
+            upper += c >= QLatin1Char('A') && c <= QLatin1Char('Z');
+        }
         const QFileInfo entry = it.fileInfo();
-        if (letters && !entry.isSymLink() && entry.isFile() && entry.lastModified().toUTC() < s_started
+        if (lower + upper == 6 && lower && upper && !entry.isSymLink() && entry.isFile() && entry.lastModified().toUTC() < s_started
             && QFile::remove(entry.filePath()))
             WriteLogLine(QStringLiteral("removed a save's leftover temporary %1").arg(entry.filePath()));
     }

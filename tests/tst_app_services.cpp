@@ -550,7 +550,7 @@ private Q_SLOTS:
         QVERIFY(setPast("SysBuild.ini"));
         // Finished temporaries a kill left go at the file's next save; names only like them stay.
         const QStringList leftovers{"SysBuild.ini.AbCdEf", "YProduct.xml.qWeRty"}, lookAlikes{"SysBuild.ini.AbCdE1",
-            "SysBuild.ini.AbCdEfg", "SysBuild.ini.AbCdE", "xSysBuild.ini.AbCdEf", "SysBuild.ini.AbCdEf.bak", "SysBuild.ini.Ab-dEf"};
+            "SysBuild.ini.AbCdEfg", "SysBuild.ini.AbCdE", "xSysBuild.ini.AbCdEf", "SysBuild.ini.AbCdEf.bak", "SysBuild.ini.Ab-dEf", "SysBuild.ini.backup"};
         for (const QString &name : leftovers + lookAlikes)
             QVERIFY(dir.writeFile(name, "x") && setPast(name));
         QDomDocument big;
