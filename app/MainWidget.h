@@ -33,6 +33,9 @@ public:
 
     // Null before construction and once the window has quit: every caller checks.
     static MainWidget *instance();
+    // The program ends: the macro editor saves its changes while the window is still shown (from
+    // the tray it is shown again to say a refusal).
+    void SaveEditorBeforeEnd();
 
     // Paths and INI openers of the current product.
     QString ProductDir() const;
@@ -145,8 +148,6 @@ private:
     void LeaveBuiltDevicePages();
     void ShowDevicePage(int index);
     void FinishQuit();
-    // The program ends: the macro editor saves its changes while the window is still shown.
-    void SaveEditorBeforeEnd();
     void ShowMask();
     void on_TabChanged(int index);
     void SetProductName(const QString &folder);

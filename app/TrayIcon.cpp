@@ -1,4 +1,5 @@
 #include "app/TrayIcon.h"
+#include "app/MainWidget.h"
 #include "app/NestedWait.h"
 #include "app/QXM_Process.h"
 
@@ -118,6 +119,9 @@ void TrayIcon::setVisible(bool visible)
 
 void TrayIcon::closeAll()
 {
+    // An edit the window still holds is saved first; a refusal is said before anything goes.
+    if (MainWidget *w = MainWidget::instance())
+        w->SaveEditorBeforeEnd();
     m_tray->hide();
     // The pages a wait holds go with the program: the wait ends now, the exit follows it.
     if (NestedWait::EndAfterWaits(this, [this] { closeAll(); }))

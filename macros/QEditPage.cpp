@@ -468,9 +468,12 @@ void QEditPage::SaveOnLeaving(Tell tell, Told told)
     // Left all the same: a failure is said once, not again by the reset that follows.
     m_changed = false;
     if (MainWidget *w = MainWidget::instance()) {
-        if (!saved && told == Told::Message)
+        if (!saved && told == Told::Message) {
+            // From the tray the window is hidden: the refusal is said where it can be read.
+            if (!w->isVisible())
+                w->showNormal();
             w->ShowMessage(kGreyBar, CheckedSave::FailureText(CheckedSave::Macro, error), true);
-        else if (!saved)
+        } else if (!saved)
             w->ShowBottomTip(GetLangText(295), CheckedSave::FailureText(CheckedSave::Macro, error));
         else if (told == Told::DeviceGone)
             w->ShowBottomTip(GetLangText(295), GetLangText(1091).arg(name));

@@ -569,7 +569,17 @@ void TestMacroEditor::endSaysRefusalOnTheWindow()
     m_main->on_TabChangeEditkeysDefinition("end", false);
     m_page->findChild<QRadioButton *>("RunKeyDown")->click();
     CheckedSave::SetFaultForTest([](const QString &path) { return path.endsWith(".bin") ? ENOSPC : 0; });
+    // from the tray, the window hidden: it comes back to say the refusal before the end
+    m_main->hide();
     bool onTheWindow = false;
+    {
+        MessageAnswerer tray(true, [&] { onTheWindow = m_main->isVisible(); });
+        m_main->SaveEditorBeforeEnd(); // what the tray's exit asks first
+        QCOMPARE(tray.count(), 1);
+    }
+    QVERIFY(onTheWindow);
+    m_page->findChild<QRadioButton *>("RunNumBut")->click();
+    onTheWindow = false;
     MessageAnswerer answer(true, [&] { onTheWindow = m_main->isVisible() && !m_main->isMinimized(); });
     m_main->close();
     CheckedSave::SetFaultForTest(nullptr);
