@@ -22,6 +22,7 @@
 #include "widgets/QWaitGifWidget.h"
 #include "widgets/infotext.h"
 #include "tests/emu/EmuControl.h"
+#include "tests/support/Contrast.h"
 #include "tests/support/MessageAnswerer.h"
 #include "tests/support/TestProgramDir.h"
 #include "tests/support/WaitSweep.h"
@@ -106,10 +107,6 @@ QList<infotext *> toasts()
 QStringList unreadable()
 {
     static const QRegularExpression asian(QStringLiteral("[\\x{3040}-\\x{30ff}\\x{3400}-\\x{9fff}\\x{ac00}-\\x{d7af}]"));
-    const auto luminance = [](const QColor &c) {
-        const auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF()) + 0.05;
-    };
     QStringList found;
     for (QWidget *top : QApplication::topLevelWidgets()) {
         QList<QWidget *> all = top->findChildren<QWidget *>();
@@ -139,9 +136,8 @@ QStringList unreadable()
                     texts << c->itemText(i);
                 // the open list's rows: in the list's text colour or the box's, on the list
                 c->view()->ensurePolished();
-                const double base = luminance(c->view()->palette().color(QPalette::Base));
-                const double a = luminance(c->view()->palette().color(QPalette::Text)), b = luminance(c->palette().color(QPalette::Text));
-                if (std::min(std::max(a, base) / std::min(a, base), std::max(b, base) / std::min(b, base)) < 4.5)
+                const QColor base = c->view()->palette().color(QPalette::Base);
+                if (qMin(Contrast(c->view()->palette().color(QPalette::Text), base), Contrast(c->palette().color(QPalette::Text), base)) < 4.5)
                     found << QStringLiteral("faint list %1").arg(c->objectName());
             }
             if (auto *bar = qobject_cast<QTabBar *>(w))

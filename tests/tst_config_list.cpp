@@ -16,6 +16,7 @@
 #include "macros/QGenderConfigInput.h"
 #include "macros/QJsonConfing.h"
 #include "mouse/QLStyleBoraWidget.h"
+#include "tests/support/Contrast.h"
 #include "tests/support/MessageAnswerer.h"
 #include "tests/support/TestProgramDir.h"
 
@@ -59,20 +60,16 @@ std::pair<QString, double> HoverTip(QWidget *row)
     QImage image(tip->size(), QImage::Format_RGB32);
     image.fill(Qt::black);
     tip->render(&image);
-    const auto lum = [](QRgb c) { // relative luminance, as contrast ratios count it
-        const auto lin = [](int v) { return v <= 10 ? v / 3294.6 : std::pow((v / 255.0 + 0.055) / 1.055, 2.4); };
-        return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c)) + 0.05;
-    };
     QHash<QRgb, int> counts;
     for (int i = 0; i < image.width() * image.height(); ++i)
         ++counts[image.pixel(i % image.width(), i / image.width())];
-    const double back = lum(std::max_element(counts.keyValueBegin(), counts.keyValueEnd(), [](auto a, auto b) { return a.second < b.second; })->first);
+    const QRgb back = std::max_element(counts.keyValueBegin(), counts.keyValueEnd(), [](auto a, auto b) { return a.second < b.second; })->first;
     double contrast = 1.0;
     for (auto it = counts.keyBegin(); it != counts.keyEnd(); ++it)
-        contrast = std::max({contrast, lum(*it) / back, back / lum(*it)});
+        contrast = std::max(contrast, Contrast(*it, back));
     const QString text = QToolTip::text();
     QToolTip::hideText();
-    QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000); // it goes after a moment
+    (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000); // it goes after a moment
     return {text, contrast};
 }
 
@@ -416,10 +413,6 @@ void TestConfigList::namePopupSaysWhy()
     m_main->OpenKeyboardPage(QStringLiteral("QK75"));
     auto *create = QLStyleKeybordTabWidget::instance()->findChild<QCreateUserConfigButton *>();
     QVERIFY(create);
-    const auto luminance = [](const QColor &c) {
-        const auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
-    };
     QStringList answers{QString::fromUtf8("Trip\xF0\x9F\x98\x80"), QStringLiteral("Base"), QStringLiteral("TempBase")};
     int kept = 0, typed = 0;
     double contrast = 0;
@@ -433,8 +426,7 @@ void TestConfigList::namePopupSaysWhy()
         kept += typed > 0 && popup->focusWidget() == popup->LineEdit();
         ++typed;
         const QPalette p = popup->LineEdit()->palette();
-        const double a = luminance(p.color(QPalette::Text)), b = luminance(p.color(QPalette::Base));
-        contrast = (qMax(a, b) + 0.05) / (qMin(a, b) + 0.05);
+        contrast = Contrast(p.color(QPalette::Text), p.color(QPalette::Base));
         if (answers.isEmpty()) {
             popup->findChild<QPushButton *>(QStringLiteral("ExitButton"))->click();
             return;

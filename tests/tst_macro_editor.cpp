@@ -12,6 +12,7 @@
 #include "macros/QJsonConfing.h"
 #include "macros/QKeyHook.h"
 #include "macros/QMouseHook.h"
+#include "tests/support/Contrast.h"
 #include "tests/support/FakeInputCapture.h"
 #include "tests/support/MessageAnswerer.h"
 #include "tests/support/TestProgramDir.h"
@@ -229,13 +230,6 @@ void TestMacroEditor::dialogLeavesRecordingHook()
     QVERIFY(!QKeyHook::Instance()->IsHooked());
 }
 
-// The WCAG relative luminance of a colour, plus the 0.05 of its contrast ratio.
-static double Lum(QRgb c)
-{
-    const auto lin = [](int v) { return v <= 10 ? v / 3294.6 : std::pow((v / 255.0 + 0.055) / 1.055, 2.4); };
-    return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c)) + 0.05;
-}
-
 int TestMacroEditor::RowsOutOfView() const
 {
     const QWidget *view = m_page->findChild<QScrollArea *>(QStringLiteral("scrollArea"))->viewport();
@@ -267,7 +261,7 @@ void TestMacroEditor::everyEventInView()
     const QPoint middle = delays->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, delays).center();
     const QRgb off = delays->grab().toImage().pixel(middle);
     delays->click();
-    QVERIFY(Lum(off) / Lum(delays->grab().toImage().pixel(middle)) >= 3);
+    QVERIFY(Luminance(off) / Luminance(delays->grab().toImage().pixel(middle)) >= 3);
     m_page->EventList()->PluginPressEvent(rows.at(1));
     const QImage shot = view->grab().toImage();
     for (const QEditMacroItemBase *row : rows) {
@@ -275,7 +269,7 @@ void TestMacroEditor::everyEventInView()
         double best = 1;
         for (int y = mark.top(); y <= mark.bottom(); ++y)
             for (int x = mark.left(); x <= mark.right(); ++x)
-                best = qMax(best, Lum(shot.pixel(x, y)) / Lum(shot.pixel(mark.bottomLeft())));
+                best = qMax(best, Luminance(shot.pixel(x, y)) / Luminance(shot.pixel(mark.bottomLeft())));
         QVERIFY(best >= 4.5);
     }
     const int wide = view->width();

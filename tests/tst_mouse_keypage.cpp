@@ -17,6 +17,7 @@
 #include "macros/QGenerateFile.h"
 #include "widgets/QInputDialog.h"
 #include "widgets/QInputDialogCopy.h"
+#include "tests/support/Contrast.h"
 #include "tests/support/FakeInputCapture.h"
 #include "tests/support/MessageAnswerer.h"
 #include "macros/QGenderConfigInput.h"
@@ -90,16 +91,6 @@ void AnswerName(const QString &name)
         ask->template findChild<QPushButton *>("But_Confirm")->click();
         return true;
     });
-}
-
-// The contrast of two colours as WCAG reckons it (relative luminance).
-double Contrast(const QColor &a, const QColor &b)
-{
-    const auto luminance = [](const QColor &c) {
-        const auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF()) + 0.05;
-    };
-    return qMax(luminance(a), luminance(b)) / qMin(luminance(a), luminance(b));
 }
 
 void AnswerFile(const QString &path)

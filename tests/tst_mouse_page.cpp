@@ -1,6 +1,7 @@
 // The mouse page and its DPI page against the emulated mice of both families, through the main
 // window, the device list and the worker manager: what each control writes and what reaches
 // the mouse, the stage rows, the presets, and the inputs that must send or write nothing.
+#include "tests/support/Contrast.h"
 #include "tests/support/FakeOutsideMouse.h"
 #include "tests/support/MessageAnswerer.h"
 #include "app/CheckedSave.h"
@@ -60,16 +61,6 @@ void Pick(QACombxBox *box, int index)
 {
     box->setCurrentIndex(index);
     Q_EMIT box->currentIndexChanged(index);
-}
-
-// The contrast of two colours as WCAG reckons it.
-double Contrast(const QColor &a, const QColor &b)
-{
-    const auto luminance = [](const QColor &c) {
-        const auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF()) + 0.05;
-    };
-    return qMax(luminance(a), luminance(b)) / qMin(luminance(a), luminance(b));
 }
 
 void Release(QSliderAlterMax *slider, uint value)
