@@ -50,7 +50,6 @@
 #include <QTimer>
 #include <QtTest>
 #include <climits>
-#include <cmath>
 #include <memory>
 
 namespace {

@@ -29,7 +29,6 @@
 #include <QToolTip>
 #include <QtTest>
 #include <algorithm>
-#include <cmath>
 #include <memory>
 
 namespace {

@@ -46,7 +46,6 @@
 #include <QStackedWidget>
 #include <QtTest>
 
-#include <cmath>
 #include <functional>
 #include <memory>
 

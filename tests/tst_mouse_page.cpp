@@ -45,7 +45,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <cmath>
 #include <memory>
 
 namespace {
