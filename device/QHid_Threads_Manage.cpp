@@ -63,6 +63,12 @@ int QHid_Threads_Manage::PendingCommands() const
     return m_Pending.size();
 }
 
+bool QHid_Threads_Manage::Idle() const
+{
+    QMutexLocker lock(&m_Lock);
+    return !m_RunActive && m_Pending.isEmpty();
+}
+
 bool QHid_Threads_Manage::WaitIdle(int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);

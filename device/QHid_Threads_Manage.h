@@ -42,6 +42,8 @@ public:
     int CommandCode() const;
     // Commands waiting behind the running one.
     int PendingCommands() const;
+    // No command runs or waits: what a finished command wrote is in place.
+    bool Idle() const;
     // Blocks until no command runs or waits (tests and shutdown); false on time-out.
     bool WaitIdle(int timeoutMs);
     // A key write; a quiet one's refusal shows no message of its own (another message covers it).

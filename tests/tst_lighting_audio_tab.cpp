@@ -146,7 +146,7 @@ void TestAudioTab::Click(uint id)
 
 void TestAudioTab::SettleManager()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(HID_API::instance()->Manager()->PendingCommands() == 0, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(HID_API::instance()->Manager()->Idle(), kWaitMs);
     // the busy mask the commands raise is down: it keeps clicks and keys from the page
     const QMaskGrayLabel *mask = m_main->findChild<QMaskGrayLabel *>();
     QTRY_VERIFY_WITH_TIMEOUT(!mask || mask->isHidden(), kWaitMs);

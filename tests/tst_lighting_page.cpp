@@ -131,7 +131,7 @@ void TestLightingPage::Ack(const std::function<void()> &action, int relay)
                                    &M::mCHangeLightSleep_LuminaSucceed, &M::mChangeMoreColorSucceed};
     QSignalSpy spy(m_manager, relays[relay - 1]);
     action();
-    QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= 1 && m_manager->PendingCommands() == 0, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= 1 && m_manager->Idle(), 15000);
     QTRY_VERIFY(!Busy());
 }
 
