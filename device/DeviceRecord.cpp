@@ -70,7 +70,7 @@ void CloseDeviceRecord(DeviceRecord *record)
     if (!record)
         return;
     {
-        std::lock_guard<std::recursive_mutex> lock(record->io);
+        std::lock_guard<DeviceIoLock> lock(record->io);
         if (record->handle)
             hid_close(record->handle);
         record->handle = nullptr;
@@ -97,7 +97,7 @@ uint16_t DeviceVersionNumber(DeviceRecord *record)
     if (!record)
         return 0;
     if (record->version == 0) {
-        std::lock_guard<std::recursive_mutex> lock(record->io);
+        std::lock_guard<DeviceIoLock> lock(record->io);
         if (record->handle)
             if (hid_device_info *info = hid_get_device_info(record->handle))
                 record->version = info->release_number;
@@ -109,7 +109,7 @@ QString ReadProductString(DeviceRecord *record)
 {
     if (!record)
         return QString();
-    std::lock_guard<std::recursive_mutex> lock(record->io);
+    std::lock_guard<DeviceIoLock> lock(record->io);
     if (!record->handle)
         return QString();
     wchar_t text[513] = {};
@@ -142,7 +142,7 @@ int RecordWrite(DeviceRecord *record, const unsigned char *data, int length)
 {
     if (!record || !data || length < 1)
         return -1;
-    std::lock_guard<std::recursive_mutex> lock(record->io);
+    std::lock_guard<DeviceIoLock> lock(record->io);
     if (!record->handle)
         return -1;
     const int n = hid_write(record->handle, data, static_cast<size_t>(length));
@@ -155,7 +155,7 @@ int RecordSendFeature(DeviceRecord *record, const unsigned char *data, int lengt
 {
     if (!record || !data || length < 1)
         return -1;
-    std::lock_guard<std::recursive_mutex> lock(record->io);
+    std::lock_guard<DeviceIoLock> lock(record->io);
     if (!record->handle)
         return -1;
     const int n = hid_send_feature_report(record->handle, data, static_cast<size_t>(length));
@@ -168,7 +168,7 @@ int RecordGetFeature(DeviceRecord *record, unsigned char *data, int length)
 {
     if (!record || !data || length < 1)
         return -1;
-    std::lock_guard<std::recursive_mutex> lock(record->io);
+    std::lock_guard<DeviceIoLock> lock(record->io);
     if (!record->handle)
         return -1;
     const int n = hid_get_feature_report(record->handle, data, static_cast<size_t>(length));
@@ -183,7 +183,7 @@ int hid_read_timeout_status(DeviceRecord *record, unsigned char *buffer, int len
         *status = 0;
     if (!record || !buffer || length < 1)
         return -1;
-    std::lock_guard<std::recursive_mutex> lock(record->io);
+    std::lock_guard<DeviceIoLock> lock(record->io);
     if (!record->handle)
         return -1;
     const int area = std::max<int>({length, static_cast<int>(record->inputLength), 64});

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include "device/DeviceIoLock.h"
 
 struct hid_device_;
 typedef struct hid_device_ hid_device;
@@ -40,7 +41,7 @@ struct DeviceRecord
     bool usesReportIds = false;
     QVector<uint8_t> inputIds;   // input report ids of this TLC (the read drops others)
     // Serialises every hidapi call on the handle (listener and commands may overlap).
-    mutable std::recursive_mutex io;
+    mutable DeviceIoLock io;
 
     // ---- the program's fields ----
     uint16_t vendorId = 0;

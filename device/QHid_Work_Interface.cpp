@@ -225,7 +225,7 @@ QString QHid_Work_Interface::RequestGrabCode()
     // The listener may still be running beside this request (the manager asks it before a key
     // write): holding the record's lock from the write to the last read waits for the
     // listener's current read and keeps it from taking the reply.
-    std::unique_lock<std::recursive_mutex> exchange(d->io);
+    std::unique_lock<DeviceIoLock> exchange(d->io);
     if (RecordWrite(d, request, 20) < 1)
         return QString();
     WriteLogLine(QStringLiteral("发送请求命令: ") + HexDump(request, 20));
@@ -294,7 +294,7 @@ void QHid_Work_Interface::GrabCodeTask(int &result)
         request[1] = 0x05;
         request[2] = 0x01;
         request[19] = ByteSum19(request);
-        std::lock_guard<std::recursive_mutex> exchange(d->io); // the reply is this request's alone
+        std::lock_guard<DeviceIoLock> exchange(d->io); // the reply is this request's alone
         if (RecordWrite(d, request, 20) < 1)
             return;
         for (int i = 0; i < 200; ++i) {

@@ -196,7 +196,7 @@ void ZR_2_0_KeyboradThread::QueryDeviceCode(bool fromListener)
         KeyboardCommandBuilder::ShortRequest(request, d->reportId, 0x05, 0x01);
         // A code request of the manager may run beside this one: each exchange keeps the
         // record's lock from its write to its reply, so neither reads the other's reply.
-        std::lock_guard<std::recursive_mutex> exchange(d->io);
+        std::lock_guard<DeviceIoLock> exchange(d->io);
         if (RecordWrite(d, request, 20) < 1)
             return;
         for (int i = 0; i < 30; ++i) {

@@ -130,7 +130,7 @@ bool ZR_2_0_MouseThread::Transaction(QByteArray &buffer, int waitMs)
     DeviceRecord *d = m_Device;
     if (!d)
         return false;
-    std::lock_guard<std::recursive_mutex> lock(d->io);
+    std::lock_guard<DeviceIoLock> lock(d->io);
     if (!SetFeatureReport(d, reinterpret_cast<uchar *>(buffer.data()), buffer.size()))
         return false;
     msleep(static_cast<unsigned long>(Ms(waitMs)));
@@ -264,7 +264,7 @@ bool ZR_2_0_MouseThread::SendImage(QByteArray image)
     Seal(image, 0x04);
     if (ThroughReceiver(d))
         msleep(static_cast<unsigned long>(Ms(100)));
-    std::lock_guard<std::recursive_mutex> lock(d->io);
+    std::lock_guard<DeviceIoLock> lock(d->io);
     const bool ok = SetFeatureReport(d, reinterpret_cast<uchar *>(image.data()), std::min<int>(image.size(), d->featureLength));
     if (!ok)
         WriteLogLine(QStringLiteral("mouse image not sent: ") + d->LastError());
@@ -390,7 +390,7 @@ void ZR_2_0_MouseThread::RecoverConfig()
     if (!keys.isEmpty()) {
         keys[0] = static_cast<char>(d->reportId);
         Seal(keys, 0x01);
-        std::lock_guard<std::recursive_mutex> lock(d->io);
+        std::lock_guard<DeviceIoLock> lock(d->io);
         SetFeatureReport(d, reinterpret_cast<uchar *>(keys.data()), std::min<int>(keys.size(), d->featureLength));
     }
     SettlePause(d);
@@ -464,7 +464,7 @@ bool ZR_2_0_MouseThread::WriteKeyTable()
         single = block.size() <= kImageBytes;
         restPiece = !single && (block.size() - 8) % kMacroPiece != 0;
     }
-    std::lock_guard<std::recursive_mutex> lock(d->io);
+    std::lock_guard<DeviceIoLock> lock(d->io);
     if (!WriteMouseKeyMap(keys)) {
         WriteLogLine(QStringLiteral("mouse key map not written: ") + d->LastError());
         return finish(false);

@@ -62,7 +62,7 @@ bool ZR_YX_MouseThread::Exchange(const QByteArray &frame, QByteArray *reply, int
         return false;
     // One transaction at a time on the command device: the GUI thread's code read, the
     // listener's wake handling and the manager's commands must not interleave their pairs.
-    std::lock_guard<std::recursive_mutex> lock(c->io);
+    std::lock_guard<DeviceIoLock> lock(c->io);
     if (!SendOnly(frame, waitMs))
         return false;
     if (!readBack)
@@ -470,7 +470,7 @@ bool ZR_YX_MouseThread::SendOnly(const QByteArray &frame, int waitMs)
     DeviceRecord *c = m_CommandDevice;
     if (!c)
         return false;
-    std::lock_guard<std::recursive_mutex> lock(c->io);
+    std::lock_guard<DeviceIoLock> lock(c->io);
     QByteArray buffer = frame;
     if (!SetFeatureReport(c, reinterpret_cast<uchar *>(buffer.data()), buffer.size())) {
         WriteLogLine(QStringLiteral("second-family frame not sent: ")
@@ -490,7 +490,7 @@ bool ZR_YX_MouseThread::ReadBack(QByteArray &buffer)
     if (!c)
         return false;
     buffer[0] = static_cast<char>(c->reportId);
-    std::lock_guard<std::recursive_mutex> lock(c->io);
+    std::lock_guard<DeviceIoLock> lock(c->io);
     return GetFeatureReport(c, reinterpret_cast<uchar *>(buffer.data()), buffer.size());
 }
 
@@ -523,7 +523,7 @@ bool ZR_YX_MouseThread::BeginBlockWrite(uint32_t size)
     if (!c)
         return false;
     // The whole opening is one transaction: a code query slipped in between would break it.
-    std::lock_guard<std::recursive_mutex> lock(c->io);
+    std::lock_guard<DeviceIoLock> lock(c->io);
     const uint8_t w = BlockWay();
     if (w && !SendOnly(Frame(Bytes({0x65, 0x3A, 0x00, 0x01, 0x44, 0x00, 0x09, 0x44})), 100))
         return false;
@@ -566,7 +566,7 @@ void ZR_YX_MouseThread::WriteKeyRow(uint8_t key, const QString &code)
     QByteArray body = Bytes({0x50, 0x04, 0x20, 0x30, key});
     body += bytes;
     // no code query between the frame and its readiness reads
-    std::lock_guard<std::recursive_mutex> lock(m_CommandDevice->io);
+    std::lock_guard<DeviceIoLock> lock(m_CommandDevice->io);
     if (SendOnly(Frame(body), 0))
         PollReady(100, QStringLiteral("key %1").arg(key));
 }
@@ -598,7 +598,7 @@ void ZR_YX_MouseThread::UploadMacros(const QList<MouseKeyRow> &rows)
     for (char b : data)
         sum = static_cast<uint16_t>(sum + static_cast<uint8_t>(b));
 
-    std::lock_guard<std::recursive_mutex> lock(c->io);
+    std::lock_guard<DeviceIoLock> lock(c->io);
     if (!BeginBlockWrite(static_cast<uint32_t>(data.size())))
         return;
     const uint8_t w = BlockWay();

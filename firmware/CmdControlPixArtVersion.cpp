@@ -21,9 +21,9 @@ QString CmdControlPixArtVersion::ReadWiredVersion()
     const int length = m_record ? m_record->featureLength : 64;
     if (length < MinReplyBytes)
         return QString(); // the version bytes could not be in the report
-    std::unique_lock<std::recursive_mutex> lock;
+    std::unique_lock<DeviceIoLock> lock;
     if (m_record)
-        lock = std::unique_lock<std::recursive_mutex>(m_record->io);
+        lock = std::unique_lock<DeviceIoLock>(m_record->io);
     QByteArray buffer(length, '\0');
     const QByteArray query = QByteArray::fromHex("03CD653A0700920102 9200");
     buffer.replace(0, query.size(), query);

@@ -352,7 +352,7 @@ int Q_ZR_UpdataObjectManage::ProbeDeviceStatus(DeviceRecord *dev)
     auto *buffer = reinterpret_cast<unsigned char *>(in.data());
     // The listener reads the same handle: it waits from the request to the last read, so the
     // reply cannot go to it.
-    std::lock_guard<std::recursive_mutex> lock(dev->io);
+    std::lock_guard<DeviceIoLock> lock(dev->io);
     if (RecordWrite(dev, reinterpret_cast<const unsigned char *>(out.constData()), out.size()) < 0)
         return -1;
     // Two replies at most; status notices (0xFA) that come in between are no replies.

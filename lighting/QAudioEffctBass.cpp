@@ -362,7 +362,7 @@ void QAudioEffctBass::SendKeyPackets(uchar *frame)
     const int count = (size + kPacketData - 1) / kPacketData;
     const int length = m_device->outputLength;
     // One packet run holds the record's lock, so a worker's packets never land in between.
-    std::lock_guard<std::recursive_mutex> lock(m_device->io);
+    std::lock_guard<DeviceIoLock> lock(m_device->io);
     for (int p = 0; p < count; ++p) {
         if (m_paused)
             return;

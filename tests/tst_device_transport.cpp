@@ -7,10 +7,14 @@
 #include "device/DeviceRecord.h"
 #include "device/HID_API.h"
 #include "device/QHid_Work_Interface.h"
+#include "device/ZR_2_0_KeyboradThread.h"
+#include "device/ZR_2_0_MouseThread.h"
+#include "device/ZR_YX_MouseThread.h"
 #include "tests/emu/EmuControl.h"
 #include "tests/support/HidTestSupport.h"
 #include "tests/support/MouseKeyRows.h"
 #include "tests/support/TestProgramDir.h"
+#include "tests/support/ThreadSpread.h"
 
 #include <QtTest>
 #include <thread>
@@ -52,6 +56,8 @@ private Q_SLOTS:
     void mouseFeatureFrames();
     void helpers();
     void missingTimeoutsFallBack();
+    void listenerHandsOverTheDevice_data();
+    void listenerHandsOverTheDevice();
 
 private:
     DeviceRecord *Open(Model model, int kind);
@@ -730,6 +736,59 @@ void TestDeviceTransport::missingTimeoutsFallBack()
     w.SetRetransmissions(1);
     QCOMPARE(w.ReplyTimeout(), 100);
     QCOMPARE(w.Retransmissions(), 1);
+}
+
+void TestDeviceTransport::listenerHandsOverTheDevice_data()
+{
+    QTest::addColumn<int>("model");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("readMs");
+    QTest::addColumn<int>("takes");
+    QTest::newRow("QK75 listener") << int(Model::KeyboardWired) << int(KindKeyboardWired) << 5 << 1000;
+    QTest::newRow("QX3 listener") << int(Model::SecondFamilyWired) << int(KindSecondIoWired) << 20 << 1000;
+    QTest::newRow("QM8 listener") << int(Model::MouseWired) << int(KindMouseWired) << 50 << 300;
+}
+
+// Another thread takes a device whose listener reads at its real period, with the threads on
+// CPUs of their own: each take waits for at most the read in progress.
+void TestDeviceTransport::listenerHandsOverTheDevice()
+{
+    QFETCH(int, model);
+    QFETCH(int, kind);
+    QFETCH(int, readMs);
+    QFETCH(int, takes);
+    emu::SetTimeScale(1.0);
+    m_node = emu::Plug(emu::MakeDevice(Model(model)));
+    QList<DeviceRecord *> found;
+    HID_API::OpenDevices(found);
+    m_records += found;
+    DeviceRecord *r = HidRecordOfKind(found, m_node, kind);
+    QVERIFY(r);
+    r->connectionState = StateWired;
+    std::unique_ptr<QHid_Work_Interface> listener;
+    if (kind == KindKeyboardWired)
+        listener.reset(new ZR_2_0_KeyboradThread);
+    else if (kind == KindMouseWired)
+        listener.reset(new ZR_2_0_MouseThread);
+    else
+        listener.reset(new ZR_YX_MouseThread);
+    listener->SetDevice(r);
+    listener->StartListening();
+    QTest::qWait(3 * readMs);
+    SpreadThreadsOverCpus();
+    QElapsedTimer clock;
+    qint64 longestNs = 0;
+    for (int i = 0; i < takes; ++i) {
+        clock.start();
+        std::lock_guard<DeviceIoLock> hold(r->io);
+        longestNs = std::max(longestNs, clock.nsecsElapsed());
+    }
+    UnspreadThreads();
+    listener->StopListening();
+    // A read of the listener, and room for a machine busy with other work; a lock taken back
+    // by the listener at once kept such a thread waiting for seconds.
+    QVERIFY2(longestNs < (readMs + 100) * 1000000LL,
+             qPrintable(QStringLiteral("longest wait %1 ms").arg(longestNs / 1e6)));
 }
 
 QTEST_MAIN(TestDeviceTransport)
