@@ -744,7 +744,7 @@ void TestDeviceTransport::listenerHandsOverTheDevice_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("readMs");
     QTest::addColumn<int>("takes");
-    QTest::newRow("QK75 listener") << int(Model::KeyboardWired) << int(KindKeyboardWired) << 5 << 1000;
+    QTest::newRow("QK75 receiver listener") << int(Model::KeyboardReceiver) << int(KindKeyboardReceiver) << 5 << 1000;
     QTest::newRow("QX3 listener") << int(Model::SecondFamilyWired) << int(KindSecondIoWired) << 20 << 1000;
     QTest::newRow("QM8 listener") << int(Model::MouseWired) << int(KindMouseWired) << 50 << 300;
 }
@@ -764,9 +764,9 @@ void TestDeviceTransport::listenerHandsOverTheDevice()
     m_records += found;
     DeviceRecord *r = HidRecordOfKind(found, m_node, kind);
     QVERIFY(r);
-    r->connectionState = StateWired;
+    r->connectionState = kind == KindKeyboardReceiver ? StateWirelessAwake : StateWired;
     std::unique_ptr<QHid_Work_Interface> listener;
-    if (kind == KindKeyboardWired)
+    if (kind == KindKeyboardReceiver)
         listener.reset(new ZR_2_0_KeyboradThread);
     else if (kind == KindMouseWired)
         listener.reset(new ZR_2_0_MouseThread);
