@@ -14,23 +14,6 @@ void DeviceIoLock::lock()
     m_depth = 1;
 }
 
-bool DeviceIoLock::try_lock()
-{
-    const std::thread::id me = std::this_thread::get_id();
-    std::lock_guard<std::mutex> state(m_state);
-    if (m_depth > 0 && m_owner == me) {
-        ++m_depth;
-        return true;
-    }
-    // Only when nobody holds it or waits for it: a try never jumps the queue.
-    if (m_depth > 0 || m_serving != m_nextTicket)
-        return false;
-    ++m_nextTicket;
-    m_owner = me;
-    m_depth = 1;
-    return true;
-}
-
 void DeviceIoLock::unlock()
 {
     {

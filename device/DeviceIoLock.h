@@ -18,7 +18,6 @@ public:
 
     void lock();
     void unlock();
-    bool try_lock();
 
 private:
     std::mutex m_state;
