@@ -196,7 +196,9 @@ int QHid_Work_Interface::ReadReportWithStatus(DeviceRecord *device, uchar *buffe
     if (!device)
         return -1;
     int status = 0;
-    const int n = hid_read_timeout_status(device, buffer, length, Ms(timeoutMs), &status);
+    // The listener's read keeps its real period under the tests' time scale: it decides how long
+    // another thread waits for the device, and a shortened one would hide such a wait.
+    const int n = hid_read_timeout_status(device, buffer, length, timeoutMs, &status);
     if (n >= 2 && status > 0) {
         device->connectionState = StateWirelessAwake;
         Q_EMIT Device_Put_Chenge(m_DeviceId, true);

@@ -109,7 +109,8 @@ int ZR_2_0_KeyboradThread::ReadOnce(int timeoutMs)
     }
     // The status notice is acted on once, by the listener's own rule, not also by the read.
     int status = 0;
-    const int n = hid_read_timeout_status(d, report, length, Ms(timeoutMs), &status);
+    // Not scaled for tests: the read's length is how long another thread may wait for the device.
+    const int n = hid_read_timeout_status(d, report, length, timeoutMs, &status);
     SleepMs(5);
     if (n > 1 && report[1] == 0x0A)
         HandleStatus(report);
