@@ -181,13 +181,11 @@ bool CheckedSave::CopyFile(const QString &from, const QString &to, int *error)
     return WriteFile(to, source.readAll(), error);
 }
 
-namespace {
 // QSettings can give up before our write is reached (its lock or temporary file cannot be made)
 // and then says only "access error". A file or folder that refuses writing names the cause
 // itself; only where both take writes can the cause be room, and then the folder is asked by
-// writing a block, so that a full disk is named rather than a permission.
-} // namespace
-
+// writing a block (into a temporary of our own, so that a kill meanwhile leaves nothing unknown),
+// so that a full disk is named rather than a permission.
 int CheckedSave::RefusalCause(const QString &path)
 {
     const QByteArray file = QFile::encodeName(path);
