@@ -658,10 +658,12 @@ private Q_SLOTS:
     void killedSaveLeavesOnlyItsTemporary()
     {
         TestProgramDir dir;
+        QVERIFY(dir.writeFile("SysBuild.ini.AbCdEf", "the user's"));
         const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         auto killedIn = [](const std::function<void()> &save) {
             const pid_t child = ::fork();
             if (child == 0) {
+                ::alarm(20); // a child stuck on a lock another thread held at the fork ends too
                 CheckedSave::SetBeforeRenameForTest([](const QString &) { ::raise(SIGKILL); });
                 save();
                 ::_exit(0);
