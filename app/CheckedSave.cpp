@@ -3,17 +3,11 @@
 #include "app/IniCodec.h"
 #include "app/LogWriter.h"
 #include "app/QXM_Process.h"
+#include "app/SaveTemporary.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QSet>
-#include <QSaveFile>
 #include <QSettings>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
@@ -26,14 +20,28 @@ thread_local QString t_heldPath;
 thread_local int t_heldError = 0;
 // Before the settings' own write is reached (or when nothing was to be written).
 constexpr int kNotWritten = -1;
-// A temporary of a save older than this was left by a program that was ended, not by a save
-// still running here.
-const QDateTime s_started = QDateTime::currentDateTimeUtc();
+// The settings' own write reports here, not in LastError: QSettings also writes unasked (at an
+// object's end, from the event loop), and that must not replace the cause a caller names.
+thread_local int t_settingsWrite = kNotWritten;
+// Marked names given to Qt's temporaries of this thread's settings writes.
+thread_local QStringList t_marks;
 
 CheckedSave::Fault &TestFault()
 {
     static CheckedSave::Fault fault;
     return fault;
+}
+
+CheckedSave::BeforeRename &TestBeforeRename()
+{
+    static CheckedSave::BeforeRename hook;
+    return hook;
+}
+
+void RunBeforeRename(const QString &temporary)
+{
+    if (TestBeforeRename())
+        TestBeforeRename()(temporary);
 }
 
 bool DiskFullError(int error)
@@ -64,44 +72,14 @@ int CheckedSave::FaultFor(const QString &path)
     return TestFault() ? TestFault()(path) : 0;
 }
 
-void CheckedSave::RemoveLeftovers(const QString &path)
-{
-    // A save's finished temporary is "<name>." and six letters beside the file, made when the new
-    // bytes are whole and renamed over the file right after: a kill between the two leaves it.
-    // Only that exact name, a plain file, from before this program started, is taken for one;
-    // so one look per file and run is enough.
-    static QMutex mutex;
-    static QSet<QString> looked;
-    const QFileInfo target(path);
-    {
-        const QMutexLocker lock(&mutex);
-        if (looked.contains(target.absoluteFilePath()))
-            return;
-        looked.insert(target.absoluteFilePath());
-    }
-    const QString prefix = target.fileName() + QLatin1Char('.');
-    QDirIterator it(target.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
-    while (it.hasNext()) {
-        const QString name = QFileInfo(it.next()).fileName();
-        if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
-            continue;
-        // The six are random letters of both cases; a name of one case ("SysBuild.ini.backup") is
-        // far likelier a user's own copy, so it stays even though a rare leftover then stays too.
-        int lower = 0, upper = 0;
-        for (const QChar c : name.midRef(prefix.size())) {
-            lower += c >= QLatin1Char('a') && c <= QLatin1Char('z');
-            upper += c >= QLatin1Char('A') && c <= QLatin1Char('Z');
-        }
-        const QFileInfo entry = it.fileInfo();
-        if (lower + upper == 6 && lower && upper && !entry.isSymLink() && entry.isFile() && entry.lastModified().toUTC() < s_started
-            && QFile::remove(entry.filePath()))
-            WriteLogLine(QStringLiteral("removed a save's leftover temporary %1").arg(entry.filePath()));
-    }
-}
-
 void CheckedSave::SetFaultForTest(Fault fault)
 {
     TestFault() = std::move(fault);
+}
+
+void CheckedSave::SetBeforeRenameForTest(BeforeRename hook)
+{
+    TestBeforeRename() = std::move(hook);
 }
 
 bool CheckedSave::DiskFull(int error)
@@ -109,14 +87,11 @@ bool CheckedSave::DiskFull(int error)
     return DiskFullError(error);
 }
 
-bool CheckedSave::WriteAll(QFileDevice &file, const QByteArray &bytes, int *error)
+int CheckedSave::WriteBytes(int fd, const QByteArray &bytes)
 {
-    int failure = FaultFor(file.fileName());
-    if (!failure && !file.flush())
-        failure = ErrnoOr(EIO);
-    const int fd = file.handle();
-    if (!failure && fd < 0)
-        failure = EBADF;
+    if (fd < 0)
+        return EBADF;
+    int failure = 0;
     for (qint64 done = 0; !failure && done < bytes.size();) {
         errno = 0;
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
@@ -130,24 +105,59 @@ bool CheckedSave::WriteAll(QFileDevice &file, const QByteArray &bytes, int *erro
     // Delayed allocation may only find out at the sync that there is no room.
     if (!failure && ::fsync(fd) != 0 && errno != EINVAL)
         failure = ErrnoOr(EIO);
+    return failure;
+}
+
+bool CheckedSave::WriteAll(QFileDevice &file, const QByteArray &bytes, int *error)
+{
+    int failure = FaultFor(file.fileName());
+    if (!failure && (errno = 0, !file.flush()))
+        failure = ErrnoOr(EIO);
+    if (!failure)
+        failure = WriteBytes(file.handle(), bytes);
     SetLastError(failure);
     if (error)
         *error = failure;
     return failure == 0;
 }
 
+bool CheckedSave::WriteSettings(QFileDevice &file, const QByteArray &bytes)
+{
+    ReleaseMarks(); // an earlier write of this thread is over
+    const QString marked = SaveTemporary::MarkForeign(file.fileName(), file.handle());
+    if (!marked.isEmpty())
+        t_marks << marked;
+    int failure = FaultFor(file.fileName());
+    if (!failure && (errno = 0, !file.flush()))
+        failure = ErrnoOr(EIO);
+    if (!failure)
+        failure = WriteBytes(file.handle(), bytes);
+    if (!failure)
+        RunBeforeRename(marked.isEmpty() ? file.fileName() : marked);
+    t_settingsWrite = failure;
+    return failure == 0;
+}
+
+void CheckedSave::ReleaseMarks()
+{
+    for (const QString &marked : qAsConst(t_marks))
+        SaveTemporary::Unmark(marked);
+    t_marks.clear();
+}
+
 bool CheckedSave::WriteFile(const QString &path, const QByteArray &bytes, int *error)
 {
-    RemoveLeftovers(path);
-    int failure = 0;
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        failure = ErrnoOr(EACCES);
-    else if (!WriteAll(file, bytes, &failure))
-        file.cancelWriting();
-    else if (errno = 0, !file.commit())
-        failure = ErrnoOr(EIO);
+    SaveTemporary::RemoveLeftovers(path);
+    SaveTemporary temp;
+    int failure = FaultFor(path);
+    if (!failure)
+        failure = temp.Create(path);
+    if (!failure)
+        failure = WriteBytes(temp.Handle(), bytes);
+    if (!failure) {
+        RunBeforeRename(temp.Path());
+        failure = temp.Commit();
+    }
     if (failure)
         WriteLogLine(QStringLiteral("not saved: %1 (%2)").arg(path, QString::fromLocal8Bit(std::strerror(failure))));
     SetLastError(failure);
@@ -171,12 +181,12 @@ bool CheckedSave::CopyFile(const QString &from, const QString &to, int *error)
     return WriteFile(to, source.readAll(), error);
 }
 
-namespace {
 // QSettings can give up before our write is reached (its lock or temporary file cannot be made)
 // and then says only "access error". A file or folder that refuses writing names the cause
 // itself; only where both take writes can the cause be room, and then the folder is asked by
-// writing a block, so that a full disk is named rather than a permission.
-int RefusalCause(const QString &path)
+// writing a block (into a temporary of our own, so that a kill meanwhile leaves nothing unknown),
+// so that a full disk is named rather than a permission.
+int CheckedSave::RefusalCause(const QString &path)
 {
     const QByteArray file = QFile::encodeName(path);
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
@@ -184,14 +194,16 @@ int RefusalCause(const QString &path)
         return ErrnoOr(EACCES);
     if (::access(folder.constData(), W_OK | X_OK) != 0)
         return ErrnoOr(EACCES);
-    QTemporaryFile probe(QString::fromLocal8Bit(folder) + QStringLiteral("/.probe-XXXXXX"));
-    errno = 0;
-    if (!probe.open())
-        return ErrnoOr(EACCES);
-    int error = 0;
-    CheckedSave::WriteAll(probe, QByteArray(512, '\0'), &error);
+    SaveTemporary probe;
+    int error = probe.Create(path);
+    if (!error)
+        error = FaultFor(probe.Path());
+    if (!error)
+        error = WriteBytes(probe.Handle(), QByteArray(512, '\0'));
     return error ? error : EACCES;
 }
+
+namespace {
 
 QSettings::SettingsMap Held(QSettings &settings)
 {
@@ -219,12 +231,13 @@ bool CheckedSave::StoredAsHeld(QSettings &settings)
 bool CheckedSave::SyncSettings(QSettings &settings, int *error)
 {
     const QString path = settings.fileName();
-    RemoveLeftovers(path);
-    SetLastError(kNotWritten);
+    SaveTemporary::RemoveLeftovers(path);
+    t_settingsWrite = kNotWritten;
     settings.sync();
+    ReleaseMarks();
     // QSettings reports an error from the first refusal for the object's whole life: a later
     // sync that stored is known by the file holding what the settings hold.
-    int failure = LastError() > 0 ? LastError() : 0;
+    int failure = t_settingsWrite > 0 ? t_settingsWrite : 0;
     if (!failure && settings.status() != QSettings::NoError && !StoredAsHeld(settings))
         failure = RefusalCause(path);
     if (failure) {
@@ -240,6 +253,7 @@ bool CheckedSave::SyncSettings(QSettings &settings, int *error)
         t_heldPath = QFileInfo(path).absoluteFilePath();
         t_heldError = failure;
         settings.sync();
+        ReleaseMarks();
         t_heldPath.clear();
     }
     if (auto *checked = dynamic_cast<CheckedSettings *>(&settings))

@@ -12,7 +12,8 @@ class QSettings;
 // synced, each step checked) before they replace the old file; otherwise the old file stays as it
 // was and the caller learns why. Qt 5's QSaveFile::commit() and QSettings::sync() do not check
 // their last flush: on a full disk they rename a cut or empty file over the old one and report
-// success.
+// success. The temporaries are the program's own (see SaveTemporary), so that one a kill left is
+// known as such and nothing else beside a saved file is ever removed.
 class CheckedSave
 {
 public:
@@ -56,11 +57,21 @@ public:
     // Tests: a write to a path for which `fault` returns an errno value fails with it.
     using Fault = std::function<int(const QString &path)>;
     static void SetFaultForTest(Fault fault);
+    // Tests: called with a save's finished temporary right before it replaces the file, where a
+    // test ends the process as a kill would.
+    using BeforeRename = std::function<void(const QString &temporary)>;
+    static void SetBeforeRenameForTest(BeforeRename hook);
 
 private:
     friend class IniCodec;
     friend class CheckedSettings;
     static int FaultFor(const QString &path);
-    static void RemoveLeftovers(const QString &path);
+    // Writes all of `bytes` through `fd` and syncs them; 0 or an errno value.
+    static int WriteBytes(int fd, const QByteArray &bytes);
+    // The write QSettings asks of the settings format, into Qt's own temporary.
+    static bool WriteSettings(QFileDevice &file, const QByteArray &bytes);
+    // Drops the marked names of Qt's temporaries once Qt renamed or removed them.
+    static void ReleaseMarks();
+    static int RefusalCause(const QString &path);
     static bool StoredAsHeld(QSettings &settings);
 };

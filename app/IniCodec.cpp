@@ -80,8 +80,5 @@ bool IniCodec::Write(QIODevice &device, const QSettings::SettingsMap &map)
 {
     // QSettings hands over its save file and commits it only when this returns true.
     auto *file = qobject_cast<QFileDevice *>(&device);
-    int error = EIO;
-    const bool written = file && CheckedSave::WriteAll(*file, Serialize(map), &error);
-    CheckedSave::SetLastError(written ? 0 : error);
-    return written;
+    return file && CheckedSave::WriteSettings(*file, Serialize(map));
 }

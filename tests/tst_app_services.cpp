@@ -4,6 +4,7 @@
 #include "app/DelayMs.h"
 #include "app/IniOpeners.h"
 #include "app/LogWriter.h"
+#include "app/SaveTemporary.h"
 #include "app/ProductCatalogue.h"
 #include "app/QXM_Process.h"
 #include "device/ByteTools.h"
@@ -20,6 +21,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <QTextCodec>
@@ -27,8 +29,10 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 class TstAppServices : public QObject
@@ -548,11 +552,15 @@ private Q_SLOTS:
             return f.open(QIODevice::ReadWrite) && f.setFileTime(past, QFileDevice::FileModificationTime);
         };
         QVERIFY(setPast("SysBuild.ini"));
-        // Finished temporaries a kill left go at the file's next save; names only like them stay.
-        const QStringList leftovers{"SysBuild.ini.AbCdEf", "YProduct.xml.qWeRty"}, lookAlikes{"SysBuild.ini.AbCdE1",
-            "SysBuild.ini.AbCdEfg", "SysBuild.ini.AbCdE", "xSysBuild.ini.AbCdEf", "SysBuild.ini.AbCdEf.bak", "SysBuild.ini.Ab-dEf", "SysBuild.ini.backup"};
-        for (const QString &name : leftovers + lookAlikes)
+        // Only a temporary the program marked as its own, that no save holds, goes at the file's
+        // next save; the user's files beside it stay, whatever their names.
+        const QStringList leftovers{"SysBuild.ini.quorix-save-AbCd12", "YProduct.xml.quorix-save-qWeRty"},
+            theirs{"SysBuild.ini.Backup", "SysBuild.ini.Before", "SysBuild.ini.OldOne", "SysBuild.ini.AbCdEf", "YProduct.xml.qWeRty",
+                   "SysBuild.ini.quorix-save-AbCd1", "xSysBuild.ini.quorix-save-AbCd12", "SysBuild.ini.quorix-save-Held00"};
+        for (const QString &name : leftovers + theirs)
             QVERIFY(dir.writeFile(name, "x") && setPast(name));
+        const int holder = ::open(QFile::encodeName(dir.filePath(theirs.last())).constData(), O_RDONLY); // a save running
+        QVERIFY(holder >= 0 && ::flock(holder, LOCK_EX) == 0);
         QDomDocument big;
         big.appendChild(big.createElement("Backinfos")).toElement().setAttribute("x", QString(9000, 'x'));
         auto limit = std::make_unique<FileSizeLimit>(4096);
@@ -566,8 +574,9 @@ private Q_SLOTS:
         QVERIFY(!xmlSaved);
         QVERIFY(!iniSaved);
         QCOMPARE(CheckedSave::LastError(), EFBIG);
-        for (const QString &name : leftovers + lookAlikes)
-            QCOMPARE(QFileInfo::exists(dir.filePath(name)), lookAlikes.contains(name));
+        ::close(holder);
+        for (const QString &name : leftovers + theirs)
+            QCOMPARE(QFileInfo::exists(dir.filePath(name)), theirs.contains(name));
         QCOMPARE(dir.readFile("YProduct.xml"), xmlBefore);
         QSettings::SettingsMap stored, held;
         IniCodec::Parse(iniBefore, held);
@@ -606,32 +615,80 @@ private Q_SLOTS:
         again->setValue("Systime/UpdataTime", QStringLiteral("stored"));
         QVERIFY(CheckedSave::SyncSettings(*again));
 
-        // A file that refuses writing is the cause itself: the folder is not asked for room.
+        // A file or folder that refuses writing is the cause itself (the folder is not asked for
+        // room), and the cause outlives the object and another that is written as it ends.
         QStringList written;
         CheckedSave::SetFaultForTest([&](const QString &path) { written << path; return 0; });
-        const QByteArray file = QFile::encodeName(iniPath);
-        auto readOnly = [&](bool on) { // the immutable flag refuses writing even for root
-            ::chmod(file.constData(), on ? 0444 : 0644);
-            const int fd = ::open(file.constData(), O_RDONLY);
+        auto readOnly = [](const QString &path, bool on) { // the immutable flag refuses writing even for root
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
             int flags = 0;
-            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-                flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-            }
+            bool set = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            set = set && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
             ::close(fd);
+            return set && (::access(QFile::encodeName(path).constData(), W_OK) != 0) == on;
         };
-        readOnly(true);
         const std::shared_ptr<void> undo(nullptr, [&](void *) {
-            readOnly(false);
+            readOnly(iniPath, false);
+            readOnly(dir.path(), false);
             CheckedSave::SetFaultForTest(nullptr);
         });
-        again->setValue("Systime/UpdataTime", QStringLiteral("refused"));
-        if (::access(file.constData(), W_OK) != 0) {
+        QTemporaryDir elsewhere;
+        for (const QString &locked : {iniPath, dir.path()}) {
+            if (!readOnly(locked, true))
+                QSKIP("the immutable flag cannot be set here (it needs root and a file system that keeps it)");
+            again->setValue("Systime/UpdataTime", QStringLiteral("refused"));
             QVERIFY(!CheckedSave::SyncSettings(*again));
-            QVERIFY(CheckedSave::LastError() == EACCES || CheckedSave::LastError() == EPERM);
+            const int cause = CheckedSave::LastError();
+            QVERIFY2(cause == EACCES || cause == EPERM, strerror(cause));
+            std::unique_ptr<QSettings> other(OpenIniFile(elsewhere.filePath("other.ini")));
+            other->setValue("k", locked);
             again.reset();
-            QCOMPARE(written.filter("probe"), QStringList());
+            other.reset();
+            QCOMPARE(CheckedSave::LastError(), cause);
+            QVERIFY(CheckedSave::FailureText(CheckedSave::Settings).contains(QString::fromLocal8Bit(strerror(cause))));
+            QVERIFY(readOnly(locked, false));
+            again.reset(OpenSysBuildIni());
         }
+        QCOMPARE(written.filter(SaveTemporary::Mark), QStringList());
+    }
+
+    // A save that ends just before its rename leaves its temporary; the file's next save removes
+    // that, and nothing else.
+    void killedSaveLeavesOnlyItsTemporary()
+    {
+        TestProgramDir dir;
+        QVERIFY(dir.writeFile("SysBuild.ini.AbCdEf", "the user's"));
+        const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        auto killedIn = [](const std::function<void()> &save) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::alarm(20); // a child stuck on a lock another thread held at the fork ends too
+                CheckedSave::SetBeforeRenameForTest([](const QString &) { ::raise(SIGKILL); });
+                save();
+                ::_exit(0);
+            }
+            int status = 0;
+            return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        };
+        auto settings = [](const QString &value) {
+            std::unique_ptr<QSettings> ini(OpenSysBuildIni());
+            ini->setValue("Systime/UpdataTime", value);
+            return CheckedSave::SyncSettings(*ini);
+        };
+        QVERIFY(killedIn([&] { settings("killed"); }));
+        QVERIFY(killedIn([&] { CheckedSave::WriteFile(dir.filePath("YProduct.xml"), "killed"); }));
+        // Qt's temporary of the settings with the name it was marked by, and the write's own
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(left.size(), before.size() + 3);
+        QCOMPARE(left.filter(SaveTemporary::Mark).size(), 2);
+        QVERIFY(settings("stored"));
+        QVERIFY(CheckedSave::WriteFile(dir.filePath("YProduct.xml"), "stored"));
+        QStringList after = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        after.removeOne("Log.txt"); // which says what went
+        QCOMPARE(after, before);
+        QCOMPARE(dir.readFile("YProduct.xml"), QByteArray("stored"));
+        QVERIFY(dir.readFile("SysBuild.ini").contains("UpdataTime=stored"));
     }
 
     void iniOpeners()

@@ -147,11 +147,24 @@ void TstConfigDirs::addRenameRemove()
     QCOMPARE(files.Add(QString(251, 'a')), Result::Ok);
     QCOMPARE(files.Remove(QString(251, 'a')), Result::Ok);
 
-    // Export replaces an existing target whole.
+    // Export replaces an existing target whole, and takes nothing else in the user's folder.
     const QString target = dir.filePath("out/Second-copy.xml");
     QVERIFY(Put(target, QByteArray(4096, 'x')));
+    QStringList theirs;
+    for (const char *end : {".Backup", ".Before", ".OldOne", ".AbCdEf"})
+        theirs << QStringLiteral("Second-copy.xml") + end << QStringLiteral("notes") + end;
+    for (const QString &name : theirs) {
+        QFile f(dir.filePath("out/" + name));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
+    }
     QCOMPARE(files.Export("Second", target), Result::Ok);
+    QCOMPARE(files.Export("Second", dir.filePath("out/notes")), Result::Ok);
     QCOMPARE(Get(target), QByteArray("<Backinfos/>"));
+    QStringList left = QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    theirs << "Second-copy.xml" << "notes";
+    theirs.sort();
+    QCOMPARE(left, theirs);
     QCOMPARE(files.Export("Gone", target), Result::Missing);
 }
 
