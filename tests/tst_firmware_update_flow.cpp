@@ -16,10 +16,12 @@
 #include "firmware/QUpdataDlg.h"
 #include "firmware/QWebDeviceVersionCheck.h"
 #include "firmware/CatalogueClass.h"
+#include "firmware/DeviceStatusProbe.h"
 #include "firmware/Q_ZR_UpdataObjectManage.h"
 #include "firmware/Q_YX_FW_Updata.h"
 #include "firmware/Q_ZY_FW_Updata.h"
 #include "device/QHid_Threads_Manage.h"
+#include "device/QHid_Work_Interface.h"
 #include "platform/HidPlatform.h"
 #include "platform/UpdateLibrary.h"
 #include "tests/emu/EmuControl.h"
@@ -35,8 +37,10 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QtTest>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 QByteArray Sample(const char *name)
@@ -99,6 +103,8 @@ private Q_SLOTS:
     void refusalNamesProductAndCause();
     void exitWaitsForEveryChip();
     void probeReadsPastNotices();
+    void tileProbesOffTheWindowsThread_data();
+    void tileProbesOffTheWindowsThread();
     void dialogTexts();
 
 private:
@@ -162,9 +168,8 @@ void TstFirmwareUpdateFlow::mousePairFromTileToNewVersions()
     DialogCloser closer;
     MainWidget w;
     // The catalogue offers both chips: the button with text 339, the offered version in its tip.
-    QTRY_VERIFY_WITH_TIMEOUT(TileOf(node) && TileOf(node)->HasUpdate(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(TileOf(node) && TileOf(node)->FirstUpdateFound() && TileOf(node)->SecondUpdateFound(), 10000);
     QKeyLableItem *tile = TileOf(node);
-    QVERIFY(tile->FirstUpdateFound() && tile->SecondUpdateFound());
     QVERIFY(!tile->UpdateButton()->isHidden());
     QCOMPARE(qobject_cast<QAbstractButton *>(tile->UpdateButton())->text(), GetLangText(339) + "  ");
     QVERIFY(tile->UpdateButton()->toolTip().endsWith(": V200"));
@@ -504,6 +509,58 @@ void TstFirmwareUpdateFlow::probeReadsPastNotices()
     QCOMPARE(Q_ZR_UpdataObjectManage::ProbeDeviceStatus(io), -1);
     QCOMPARE(int(io->version), 0);
     HidCloseAll(found);
+}
+
+void TstFirmwareUpdateFlow::tileProbesOffTheWindowsThread_data()
+{
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("no update address") << false;
+    QTest::newRow("catalogue offers the second chip") << true;
+}
+
+// Showing a tile never waits for its device: another thread holds the device all along.
+void TstFirmwareUpdateFlow::tileProbesOffTheWindowsThread()
+{
+    QFETCH(bool, offered);
+    if (offered)
+        Serve();
+    auto mouse = PlugQx3();
+    const uint32_t node = mouse->node();
+    MainWidget w;
+    QTRY_VERIFY_WITH_TIMEOUT(TileOf(node) && TileOf(node)->SecondUpdateFound() == offered, 10000);
+    QKeyLableItem *tile = TileOf(node);
+    DeviceRecord *io = HID_API::instance()->Manager()->Worker(node)->Device();
+    QTRY_VERIFY(!DeviceStatusProbe::Running(io));
+    mouse->SetGeehyVersion(0x27); // what the catalogue offers: a new answer says nothing to update
+    const int writes = emu::TrafficLog(node, emu::Traffic::Write).size();
+    const int checks = tile->CheckCount();
+    QVERIFY(checks < 4);
+    std::atomic<bool> held{false}, release{false}, released{false};
+    std::thread holder([&] {
+        std::lock_guard lock(io->io);
+        held = true;
+        QElapsedTimer since;
+        since.start();
+        while (!release && since.elapsed() < 5000)
+            QThread::msleep(2);
+        released = true;
+    });
+    while (!held)
+        QThread::msleep(1);
+    QShowEvent show;
+    QCoreApplication::sendEvent(tile, &show);
+    const bool returnedWhileHeld = !released;
+    release = true;
+    holder.join();
+    QVERIFY(returnedWhileHeld);
+    QCOMPARE(tile->CheckCount(), checks + 1);
+    if (offered) { // the probe ran once the device was free, and its answer reached the tile
+        QTRY_VERIFY_WITH_TIMEOUT(!tile->SecondUpdateFound(), 5000);
+        QCOMPARE(emu::TrafficLog(node, emu::Traffic::Write).size(), writes + 1);
+    } else { // nothing offered: the device is not asked at all
+        QTest::qWait(200);
+        QCOMPARE(emu::TrafficLog(node, emu::Traffic::Write).size(), writes);
+    }
 }
 
 void TstFirmwareUpdateFlow::dialogTexts()
