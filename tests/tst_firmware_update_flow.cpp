@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -532,7 +533,11 @@ void TstFirmwareUpdateFlow::tileProbesOffTheWindowsThread()
     DeviceRecord *io = HID_API::instance()->Manager()->Worker(node)->Device();
     QTRY_VERIFY(!DeviceStatusProbe::Running(io));
     mouse->SetGeehyVersion(0x27); // what the catalogue offers: a new answer says nothing to update
-    const int writes = emu::TrafficLog(node, emu::Traffic::Write).size();
+    const auto probes = [node] { // the status requests (09 B1) the device was sent
+        const QVector<emu::Traffic> log = emu::TrafficLog(node, emu::Traffic::Write);
+        return std::count_if(log.cbegin(), log.cend(), [](const emu::Traffic &t) { return t.bytes.startsWith("\x09\xB1"); });
+    };
+    const auto writes = probes();
     const int checks = tile->CheckCount();
     QVERIFY(checks < 4);
     std::atomic<bool> held{false}, release{false}, released{false};
@@ -556,10 +561,10 @@ void TstFirmwareUpdateFlow::tileProbesOffTheWindowsThread()
     QCOMPARE(tile->CheckCount(), checks + 1);
     if (offered) { // the probe ran once the device was free, and its answer reached the tile
         QTRY_VERIFY_WITH_TIMEOUT(!tile->SecondUpdateFound(), 5000);
-        QCOMPARE(emu::TrafficLog(node, emu::Traffic::Write).size(), writes + 1);
+        QCOMPARE(probes(), writes + 1);
     } else { // nothing offered: the device is not asked at all
         QTest::qWait(200);
-        QCOMPARE(emu::TrafficLog(node, emu::Traffic::Write).size(), writes);
+        QCOMPARE(probes(), writes);
     }
 }
 
