@@ -13,6 +13,7 @@
 #include "firmware/DownTask.h"
 #include "firmware/QDownTaskManage.h"
 #include "firmware/QWebDeviceVersionCheck.h"
+#include "mouse/QLStyleMouseTabWidget.h"
 #include "platform/DesktopLauncher.h"
 #include "widgets/AppFont.h"
 #include "widgets/QMaskGrayLabel.h"
@@ -574,6 +575,9 @@ void InerWidget::on_TaskEnd(DownTask **ptrs, int count)
         if (task == m_CatalogueTask) {
             m_CatalogueTask = nullptr;
             catalogueEnded(task);
+            // An open firmware page says what the check found, or why it could not be made.
+            if (QLStyleMouseTabWidget *mouse = QLStyleMouseTabWidget::instance())
+                mouse->RefreshFirmwareInfo();
         } else if (task == m_InstallerTask) {
             m_InstallerTask = nullptr;
             installerEnded(task);
