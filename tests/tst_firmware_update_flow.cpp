@@ -79,6 +79,27 @@ QKeyLableItem *TileOf(uint32_t node)
     return hid ? hid->TileMap().value(node, nullptr) : nullptr;
 }
 
+// Holds a record's device from a thread of its own, as its listener may, until released (5 s at most).
+struct DeviceHolder
+{
+    std::atomic<bool> held{false}, release{false}, released{false};
+    std::thread thread;
+    explicit DeviceHolder(DeviceRecord *r) : thread([this, r] {
+        std::lock_guard lock(r->io);
+        held = true;
+        QElapsedTimer since;
+        since.start();
+        while (!release && since.elapsed() < 5000)
+            QThread::msleep(1);
+        released = true;
+    })
+    {
+        while (!held)
+            QThread::msleep(1);
+    }
+    ~DeviceHolder() { release = true, thread.join(); }
+};
+
 std::shared_ptr<emu::MouseYx> PlugQx3()
 {
     auto mouse = std::static_pointer_cast<emu::MouseYx>(emu::MakeDevice(emu::Model::SecondFamilyWired));
@@ -509,6 +530,21 @@ void TstFirmwareUpdateFlow::probeReadsPastNotices()
     mouse->SetGeehyVersion(0);
     QCOMPARE(Q_ZR_UpdataObjectManage::ProbeDeviceStatus(io), -1);
     QCOMPARE(int(io->version), 0);
+    // Let go of while its probe waits for the device: closed only once the probe has ended, one
+    // probe at a time, and the answer goes nowhere.
+    auto holder = std::make_unique<DeviceHolder>(io);
+    bool answered = false;
+    QVERIFY(DeviceStatusProbe::Start(io, this, [&answered](int) { answered = true; }));
+    QVERIFY(!DeviceStatusProbe::Start(io, this, [&answered](int) { answered = true; }));
+    const auto closes = [&mouse] { return emu::TrafficLog(mouse->node(), emu::Traffic::Close).size(); };
+    const int open = closes();
+    found.removeOne(io);
+    DeviceStatusProbe::CloseWhenFree(io);
+    QVERIFY(DeviceStatusProbe::Running(io) && closes() == open);
+    holder.reset();
+    QTRY_VERIFY(!DeviceStatusProbe::Running(io));
+    QCOMPARE(closes(), open + 1);
+    QVERIFY(!answered);
     HidCloseAll(found);
 }
 
@@ -540,24 +576,11 @@ void TstFirmwareUpdateFlow::tileProbesOffTheWindowsThread()
     const auto writes = probes();
     const int checks = tile->CheckCount();
     QVERIFY(checks < 4);
-    std::atomic<bool> held{false}, release{false}, released{false};
-    std::thread holder([&] {
-        std::lock_guard lock(io->io);
-        held = true;
-        QElapsedTimer since;
-        since.start();
-        while (!release && since.elapsed() < 5000)
-            QThread::msleep(2);
-        released = true;
-    });
-    while (!held)
-        QThread::msleep(1);
+    auto holder = std::make_unique<DeviceHolder>(io);
     QShowEvent show;
     QCoreApplication::sendEvent(tile, &show);
-    const bool returnedWhileHeld = !released;
-    release = true;
-    holder.join();
-    QVERIFY(returnedWhileHeld);
+    QVERIFY(!holder->released); // returned while the device was held
+    holder.reset();
     QCOMPARE(tile->CheckCount(), checks + 1);
     if (offered) { // the probe ran once the device was free, and its answer reached the tile
         QTRY_VERIFY_WITH_TIMEOUT(!tile->SecondUpdateFound(), 5000);
