@@ -331,8 +331,10 @@ bool Q_ZR_UpdataObjectManage::CheckNeedUpdate(DeviceRecord *dev, QKeyLableItem *
         return false;
     if (FindProductRecord(dev->CodeText()).family != 4)
         return false;
-    // Without an offer there is nothing to compare with: the device is not asked at all.
-    const int offered = QWebDeviceVersionCheck::Instance()->GeehyVersion(dev);
+    // Without an offer of the catalogue the last check read there is nothing to compare with:
+    // the device is not asked at all.
+    const QWebDeviceVersionCheck *catalogue = QWebDeviceVersionCheck::Instance();
+    const int offered = catalogue->CatalogueRead() ? catalogue->GeehyVersion(dev) : -1;
     if (offered < 0)
         return false;
     HID_API *hid = HID_API::instance();

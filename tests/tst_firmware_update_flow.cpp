@@ -151,6 +151,7 @@ void TstFirmwareUpdateFlow::initTestCase()
 void TstFirmwareUpdateFlow::init()
 {
     emu::Reset();
+    QWebDeviceVersionCheck::Instance()->NoteCheckFailed(0); // a fresh start: no check has ended yet
     // A twentieth: a download's 60 s stall time-out becomes 3 s. A file under 1 KiB (the catalogue,
     // the QM8 image) never restarts it, so its whole fetch and its sync to disk fall inside; a
     // busy machine's disk took that past the 0.6 s of a hundredth.
