@@ -13,6 +13,7 @@
 #include "firmware/DownTask.h"
 #include "firmware/QDownTaskManage.h"
 #include "firmware/QWebDeviceVersionCheck.h"
+#include "mouse/QLStyleMouseTabWidget.h"
 #include "platform/DesktopLauncher.h"
 #include "widgets/AppFont.h"
 #include "widgets/QMaskGrayLabel.h"
@@ -296,29 +297,45 @@ void InerWidget::RefreshLangual()
         list->addItem(GetLangText(316));
         list->addItem(GetLangText(98));
     }
-    // An offer, a running installer download and a downloaded installer survive a language
-    // change or a new showing of the page; every other state has nothing to offer, and a
-    // check that could not be made keeps saying so.
+    // An offer (a failed installer download included), a running installer download and a
+    // downloaded installer survive a language change or a new showing of the page, their texts
+    // and tips in the new language; every other state has nothing to offer, and a check that
+    // could not be made keeps saying so.
     switch (m_UpdataState) {
     case NewerOffered:
-        ButCheckUpda->setText(GetLangText(390));
+        ButCheckUpda->setText(GetLangText(m_InstallerFailure.isEmpty() ? 390 : 1141));
+        ButCheckUpda->setToolTip(offerTip());
         break;
     case ProgramCurrent:
         ButCheckUpda->setText(GetLangText(389));
+        ButCheckUpda->setToolTip(GetLangText(314));
         break;
     case InstallerReady:
         ButCheckUpda->setText(GetLangText(348));
+        ButCheckUpda->setToolTip(offerTip());
         break;
     case InstallerLoading:
+        ButCheckUpda->setText(GetLangText(390));
+        ButCheckUpda->setToolTip(offerTip());
         break;
     default:
         m_UpdataState = NothingOffered;
-        if (m_CheckFailId)
+        if (m_CheckFailId) {
             showCheckFailure();
-        else
+        } else {
             ButCheckUpda->setText(GetLangText(391));
+            ButCheckUpda->setToolTip(GetLangText(314));
+        }
         break;
     }
+}
+
+QString InerWidget::offerTip() const
+{
+    QString tip = GetLangText(390) + QLatin1Char(' ') + QWebDeviceVersionCheck::Instance()->DriveVersion();
+    if (!m_InstallerFailure.isEmpty())
+        tip += QLatin1Char('\n') + GetLangText(1142).arg(m_InstallerFailure);
+    return tip;
 }
 
 void InerWidget::selectStoredChoices()
@@ -452,6 +469,8 @@ void InerWidget::setButton(uint textId, uchar state)
 
 void InerWidget::checkFailed(uint causeId, const QString &detail)
 {
+    // Every page that shows firmware says the same: no catalogue, no "Up to date".
+    QWebDeviceVersionCheck::Instance()->NoteCheckFailed(causeId, detail);
     ButCheckUpda->setEnabled(false);
     setButton(391, NothingOffered);
     m_CheckFailId = causeId;
@@ -494,8 +513,9 @@ void InerWidget::catalogueEnded(const DownTask *task)
     if (!IsProgramVersionText(offered)) {
         checkFailed(1108); // no version to compare: nothing was learnt from it
     } else if (IsNewerProgramVersion(offered, installed)) {
+        m_InstallerFailure.clear();
         setButton(390, NewerOffered);
-        ButCheckUpda->setToolTip(GetLangText(390) + offered);
+        ButCheckUpda->setToolTip(offerTip());
         ButCheckUpda->setEnabled(true);
     } else {
         setButton(389, ProgramCurrent);
@@ -510,13 +530,20 @@ void InerWidget::installerEnded(const DownTask *task)
     if (MainWidget *main = MainWidget::instance())
         main->HideMaskGray();
     label_10->hide();
-    ButCheckUpda->setEnabled(false);
-    setButton(297, NothingOffered);
+    ButCheckUpda->setEnabled(true);
     if (task->status == DownTaskDone && QFile::exists(task->filePath)) {
-        ButCheckUpda->setEnabled(true);
+        m_InstallerFailure.clear();
         setButton(348, InstallerReady);
         m_InstallerPath = task->filePath;
+        return;
     }
+    // The offer stands: the button says the download failed and why, and a click tries again.
+    m_InstallerFailure = task->failure.trimmed();
+    if (m_InstallerFailure.isEmpty())
+        m_InstallerFailure = GetLangText(297);
+    WriteLogLine(QStringLiteral("Installer download failed: ") + m_InstallerFailure);
+    setButton(1141, NewerOffered);
+    ButCheckUpda->setToolTip(offerTip());
 }
 
 void InerWidget::installerWaitEscaped()
@@ -532,6 +559,7 @@ void InerWidget::installerWaitEscaped()
     progressBar->hide();
     label_10->hide();
     setButton(390, NewerOffered);
+    ButCheckUpda->setToolTip(offerTip());
     ButCheckUpda->setEnabled(true);
 }
 
@@ -547,6 +575,9 @@ void InerWidget::on_TaskEnd(DownTask **ptrs, int count)
         if (task == m_CatalogueTask) {
             m_CatalogueTask = nullptr;
             catalogueEnded(task);
+            // An open firmware page says what the check found, or why it could not be made.
+            if (QLStyleMouseTabWidget *mouse = QLStyleMouseTabWidget::instance())
+                mouse->RefreshFirmwareInfo();
         } else if (task == m_InstallerTask) {
             m_InstallerTask = nullptr;
             installerEnded(task);
@@ -563,6 +594,10 @@ void InerWidget::on_ButCheckUpda_clicked()
     if (m_UpdataState == NewerOffered) {
         if (m_InstallerTask)
             return;
+        // A new try: the last one's failure is no longer what the button says.
+        m_InstallerFailure.clear();
+        ButCheckUpda->setText(GetLangText(390));
+        ButCheckUpda->setToolTip(offerTip());
         progressBar->setValue(0);
         progressBar->show();
         label_10->clear();

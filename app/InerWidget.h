@@ -70,6 +70,9 @@ private:
     // The check could not be made: nothing to offer, said as such, with the cause as tip.
     void checkFailed(uint causeId, const QString &detail = QString());
     void showCheckFailure();
+    // "New version available" and the offered version, then why the last installer download
+    // failed, if it did.
+    QString offerTip() const;
 
     bool m_TrayIcon = false;
     uchar m_UpdataState = CatalogueLoading;
@@ -78,6 +81,8 @@ private:
     // Why the last check could not be made (a text id, 0 when it could), and the download's words.
     uint m_CheckFailId = 0;
     QString m_CheckFailDetail;
+    // Why the last installer download failed (the download's own words); empty when it did not.
+    QString m_InstallerFailure;
     // The records this page has handed to the download manager and not yet had back.
     DownTask *m_CatalogueTask = nullptr;
     DownTask *m_InstallerTask = nullptr;

@@ -16,8 +16,10 @@
 #include "device/QHid_Work_Interface.h"
 #include "device/QKeyBoradMApMange.h"
 #include "device/ZR_YX_MouseThread.h"
+#include "firmware/DeviceStatusProbe.h"
 #include "firmware/CmdControlPixArtVersion.h"
 #include "firmware/QWebDeviceVersionCheck.h"
+#include "firmware/Q_ZR_UpdataObjectManage.h"
 #include "device/QKeyLableItem.h"
 #include "keyboard/QLStyleKeybordTabWidget.h"
 #include "lighting/AudioMonitor.h"
@@ -133,6 +135,8 @@ HID_API::~HID_API()
     m_codeReader->wait();
     DropRefusedAfterRead();
     m_manager->StopAll();
+    // A firmware-status probe still asking a device ends first: its record is closed below.
+    DeviceStatusProbe::EndAll();
     // The page owns every record it opened: the listed ones and their companions, each once.
     QSet<DeviceRecord *> records;
     for (auto it = m_companions.cbegin(); it != m_companions.cend(); ++it)
@@ -563,7 +567,7 @@ void HID_API::CloseCompanions(uint32_t deviceId)
     const QList<DeviceRecord *> companions = m_companions.values(deviceId);
     m_companions.remove(deviceId);
     for (DeviceRecord *r : companions)
-        CloseDeviceRecord(r);
+        DeviceStatusProbe::CloseWhenFree(r); // a running firmware-status probe closes it at its end
 }
 
 void HID_API::ForgetDevice(uint32_t deviceId, DeviceRecord *record, bool showTip)
@@ -583,7 +587,7 @@ void HID_API::ForgetDevice(uint32_t deviceId, DeviceRecord *record, bool showTip
     RemoveTile(deviceId);
     CloseCompanions(deviceId);
     if (record)
-        CloseDeviceRecord(record);
+        DeviceStatusProbe::CloseWhenFree(record);
 }
 
 void HID_API::on_usb_Output(uint comId, ushort Vid, ushort Pid)
@@ -745,7 +749,7 @@ void HID_API::StopDeviceWorker(uint32_t deviceId, bool closeHandles)
     if (closeHandles) {
         CloseCompanions(deviceId);
         if (record)
-            CloseDeviceRecord(record);
+            DeviceStatusProbe::CloseWhenFree(record);
     } else if (record) {
         // Held apart from the list, so that a device coming back under the same id keeps its own.
         QList<DeviceRecord *> held{record};
@@ -763,7 +767,7 @@ void HID_API::CloseStoppedDevice(uint32_t deviceId)
     for (DeviceRecord *r : held) {
         if (r == m_currentDevice || r == m_pageDevice)
             LeaveCurrentDevice(r);
-        CloseDeviceRecord(r);
+        DeviceStatusProbe::CloseWhenFree(r);
     }
 }
 
@@ -1104,12 +1108,32 @@ QString OfferText(const CatalogueEntry *entry)
 {
     return GetLangText(339) + QStringLiteral(":") + entry->version;
 }
+
+// A row with no offer: "Up to date" only when a catalogue was read and lists the part. Without
+// a catalogue the check could not be made (the cause as the tip, as on the settings page); a
+// part the catalogue does not list has no update available. Returns the row's status.
+int NoOfferText(DeviceRecord *record, QLabel *stateLabel)
+{
+    const QWebDeviceVersionCheck *catalogue = QWebDeviceVersionCheck::Instance();
+    if (!catalogue->CatalogueRead()) {
+        stateLabel->setText(GetLangText(1105));
+        stateLabel->setToolTip(catalogue->CheckFailureCause());
+        return HID_API::FirmwareNotChecked;
+    }
+    if (!Q_ZR_UpdataObjectManage::CatalogueListsPart(record)) {
+        stateLabel->setText(GetLangText(391));
+        return HID_API::FirmwareNotListed;
+    }
+    stateLabel->setText(GetLangText(389));
+    return HID_API::FirmwareCurrent;
+}
 }
 
 int HID_API::ShowDeviceVersion(DeviceRecord *record, QLabel *versionLabel, QLabel *stateLabel)
 {
     if (!record || !versionLabel || !stateLabel)
         return 0;
+    stateLabel->setToolTip(QString());
     const uint8_t state = record->connectionState;
     if (state == StateWirelessAwake || state == StateWirelessAsleep) {
         versionLabel->setText(GetLangText(70) + QStringLiteral(":"));
@@ -1120,10 +1144,8 @@ int HID_API::ShowDeviceVersion(DeviceRecord *record, QLabel *versionLabel, QLabe
     const QKeyLableItem *tile = m_tileMap.value(record->deviceId, nullptr);
     const bool first = tile && tile->FirstUpdateFound();
     const bool second = tile && tile->SecondUpdateFound();
-    if (!first && !second) {
-        stateLabel->setText(GetLangText(389));
-        return 4;
-    }
+    if (!first && !second)
+        return NoOfferText(record, stateLabel);
     QWebDeviceVersionCheck *catalogue = QWebDeviceVersionCheck::Instance();
     if (IsCode09Device(record)) {
         const CatalogueEntry *entry = second ? catalogue->FindGeehyEntry(record) : nullptr;
@@ -1144,6 +1166,7 @@ int HID_API::ShowMouseDeviceVersion(DeviceRecord *record, QLabel *versionLabel, 
 {
     if (!record || !versionLabel || !stateLabel)
         return 0;
+    stateLabel->setToolTip(QString());
     DeviceRecord *receiver = record;
     const uint8_t state = record->connectionState;
     if (state == StateNone || state == StateWired) {
@@ -1167,10 +1190,8 @@ int HID_API::ShowMouseDeviceVersion(DeviceRecord *record, QLabel *versionLabel, 
     const QKeyLableItem *tile = m_tileMap.value(receiver->deviceId, nullptr);
     const bool first = tile && tile->FirstUpdateFound();
     const bool second = tile && tile->SecondUpdateFound();
-    if (!first && !second) {
-        stateLabel->setText(GetLangText(389));
-        return 4;
-    }
+    if (!first && !second)
+        return NoOfferText(receiver, stateLabel);
     QWebDeviceVersionCheck *catalogue = QWebDeviceVersionCheck::Instance();
     if (IsCode09Device(receiver)) {
         const CatalogueEntry *entry = nullptr;

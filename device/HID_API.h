@@ -124,7 +124,9 @@ public:
     // before the device may be opened again; nothing when the id holds nothing.
     void CloseStoppedDevice(uint32_t deviceId);
 
-    // Firmware labels of the mouse page; see the firmware notes at the definitions.
+    // Firmware labels of the mouse page; see the firmware notes at the definitions. The status
+    // they return: 0 no row to update, 2 newer listed, and for a row with no offer:
+    enum FirmwareRowStatus { FirmwareNotListed = 1, FirmwareCurrent = 4, FirmwareNotChecked = 5 };
     int ShowDeviceVersion(DeviceRecord *record, QLabel *versionLabel, QLabel *stateLabel);
     int ShowMouseDeviceVersion(DeviceRecord *record, QLabel *versionLabel, QLabel *stateLabel);
 

@@ -302,9 +302,23 @@ void QKeyLableItem::On_CheckUpgrade()
     if (m_checkCount >= 4 || !m_device)
         return;
     m_firmwareUpdate = Q_ZR_UpdataObjectManage::VersionText(m_device, this);
-    m_secondFirmwareUpdate = Q_ZR_UpdataObjectManage::CheckNeedUpdate(m_device);
+    // The second chip's answer needs the device: it comes back later, through SetSecondUpdateFound
+    // (the last answer stands until then). Nothing offered for it: nothing to update.
+    if (!Q_ZR_UpdataObjectManage::CheckNeedUpdate(m_device, this))
+        m_secondFirmwareUpdate = false;
     ButUpdata->setVisible(HasUpdate());
     ++m_checkCount;
+}
+
+void QKeyLableItem::SetSecondUpdateFound(bool found)
+{
+    if (!m_device)
+        return; // the tile's device went while it was asked
+    m_secondFirmwareUpdate = found;
+    ButUpdata->setVisible(HasUpdate());
+    // An open firmware page shows what the answer says.
+    if (QLStyleMouseTabWidget *page = QLStyleMouseTabWidget::instance())
+        page->RefreshFirmwareInfo();
 }
 
 void QKeyLableItem::on_ButUpdata_clicked()

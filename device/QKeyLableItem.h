@@ -44,6 +44,8 @@ public:
     bool FirstUpdateFound() const { return m_firmwareUpdate; }
     // The result of the last second-family check (the device's second chip is out of date).
     bool SecondUpdateFound() const { return m_secondFirmwareUpdate; }
+    // The second-family check's answer, posted back when the device's probe has ended.
+    void SetSecondUpdateFound(bool found);
     // True from a confirmed update click until its downloads were handed on.
     bool IsDownloading() const { return m_asking || !m_updateTasks.isEmpty(); }
     int CheckCount() const { return m_checkCount; }

@@ -1,5 +1,6 @@
 #include "firmware/QWebDeviceVersionCheck.h"
 #include "app/ProductCatalogue.h"
+#include "app/QXM_Process.h"
 #include "device/DeviceRecord.h"
 #include "macros/OpenXmlDocument.h"
 
@@ -67,7 +68,28 @@ bool QWebDeviceVersionCheck::ParseCatalogue(const QString &path)
         delete m_classes.value(className, nullptr);
         m_classes.insert(className, cls);
     }
+    m_read = true;
+    m_failId = 0;
+    m_failDetail.clear();
     return true;
+}
+
+void QWebDeviceVersionCheck::NoteCheckFailed(uint causeId, const QString &detail)
+{
+    m_read = false;
+    m_failId = causeId;
+    m_failDetail = detail;
+}
+
+QString QWebDeviceVersionCheck::CheckFailureCause() const
+{
+    const QString cause = GetLangText(m_failId ? m_failId : 1140);
+    return cause.contains(QLatin1String("%1")) ? cause.arg(m_failDetail) : cause;
+}
+
+QString QWebDeviceVersionCheck::CheckFailureText() const
+{
+    return GetLangText(1105) + QLatin1Char('\n') + CheckFailureCause();
 }
 
 QVector<ProductRecord> QWebDeviceVersionCheck::ProductsForIds(ushort vid, ushort pid, bool either)

@@ -22,6 +22,16 @@ public:
     // missing, unreadable or not a catalogue (nothing is changed then).
     bool ParseCatalogue(const QString &path);
 
+    // Whether the last update check read a catalogue. Until one was read no page calls anything
+    // up to date: it says the check could not be made, with the cause noted here.
+    bool CatalogueRead() const { return m_read; }
+    // The check could not be made: the cause's text id and the download's own words for it.
+    void NoteCheckFailed(uint causeId, const QString &detail = QString());
+    // The cause in the current language (the check not yet finished when none was noted).
+    QString CheckFailureCause() const;
+    // "Could not check for updates", then the cause on a line of its own.
+    QString CheckFailureText() const;
+
     QString DriveVersion() const { return m_driveVersion; }
     QString DriveDownloadPath() const { return m_drivePath; }
     // Keyboards are offered firmware only while the catalogue leaves this set.
@@ -58,4 +68,7 @@ private:
     QString m_driveVersion;
     QString m_drivePath;
     bool m_keyboardUpdate = false;
+    bool m_read = false;
+    uint m_failId = 0;
+    QString m_failDetail;
 };

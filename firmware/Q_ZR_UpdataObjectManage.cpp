@@ -12,6 +12,7 @@
 #include "device/QHid_Threads_Manage.h"
 #include "device/QHid_Work_Interface.h"
 #include "device/QKeyLableItem.h"
+#include "firmware/DeviceStatusProbe.h"
 #include "firmware/DownTask.h"
 #include "firmware/QDownTaskManage.h"
 #include "firmware/QUpdataDlg.h"
@@ -324,27 +325,38 @@ bool Q_ZR_UpdataObjectManage::VersionText(DeviceRecord *dev, QKeyLableItem *tile
     return true;
 }
 
-bool Q_ZR_UpdataObjectManage::CheckNeedUpdate(DeviceRecord *dev)
+bool Q_ZR_UpdataObjectManage::CheckNeedUpdate(DeviceRecord *dev, QKeyLableItem *tile)
 {
-    if (!dev)
+    if (!dev || !tile)
         return false;
     if (FindProductRecord(dev->CodeText()).family != 4)
         return false;
-    const int offered = QWebDeviceVersionCheck::Instance()->GeehyVersion(dev);
+    // Without an offer of the catalogue the last check read there is nothing to compare with:
+    // the device is not asked at all.
+    const QWebDeviceVersionCheck *catalogue = QWebDeviceVersionCheck::Instance();
+    const int offered = catalogue->CatalogueRead() ? catalogue->GeehyVersion(dev) : -1;
+    if (offered < 0)
+        return false;
     HID_API *hid = HID_API::instance();
     QHid_Work_Interface *worker = hid && hid->Manager() ? hid->Manager()->Worker(dev->deviceId) : nullptr;
     if (!worker || !worker->Device())
         return false;
-    const int reported = ProbeDeviceStatus(worker->Device());
-    if (offered < 0)
-        return false;
-    return offered > reported;
+    // The probe waits for the device's listener: the answer comes back to the tile later. A
+    // probe of the record still running gives its answer; none is started beside it.
+    if (DeviceStatusProbe::Running(worker->Device()))
+        return true;
+    QPointer<QKeyLableItem> target(tile);
+    return DeviceStatusProbe::Start(worker->Device(), tile, [target, offered](int reported) {
+        if (target)
+            target->SetSecondUpdateFound(offered > reported);
+    });
 }
 
-int Q_ZR_UpdataObjectManage::ProbeDeviceStatus(DeviceRecord *dev)
+int Q_ZR_UpdataObjectManage::ProbeDeviceStatus(DeviceRecord *dev, const std::atomic<bool> *stop)
 {
     if (!dev || !dev->handle || dev->outputLength < 2 || dev->inputLength < 4)
         return -1;
+    auto stopped = [stop] { return stop && stop->load(); };
     QByteArray out(dev->outputLength, '\0');
     out[0] = char(0x09);
     out[1] = char(0xB1);
@@ -353,11 +365,11 @@ int Q_ZR_UpdataObjectManage::ProbeDeviceStatus(DeviceRecord *dev)
     // The listener reads the same handle: it waits from the request to the last read, so the
     // reply cannot go to it.
     std::lock_guard<DeviceIoLock> lock(dev->io);
-    if (RecordWrite(dev, reinterpret_cast<const unsigned char *>(out.constData()), out.size()) < 0)
+    if (stopped() || RecordWrite(dev, reinterpret_cast<const unsigned char *>(out.constData()), out.size()) < 0)
         return -1;
     // Two replies at most; status notices (0xFA) that come in between are no replies.
     int replies = 0;
-    for (int reads = 0; reads < 8 && replies < 2; ++reads) {
+    for (int reads = 0; reads < 8 && replies < 2 && !stopped(); ++reads) {
         in.fill('\0');
         int status = 0;
         const int n = hid_read_timeout_status(dev, buffer, int(dev->inputLength), 20, &status);
@@ -369,8 +381,26 @@ int Q_ZR_UpdataObjectManage::ProbeDeviceStatus(DeviceRecord *dev)
             return buffer[3];
         }
     }
+    if (stopped())
+        return -1; // let go of: no version learnt, and the record keeps what it had
     dev->version = 0;
     return -1;
+}
+
+bool Q_ZR_UpdataObjectManage::CatalogueListsPart(DeviceRecord *dev)
+{
+    if (!dev)
+        return false;
+    QWebDeviceVersionCheck *catalogue = QWebDeviceVersionCheck::Instance();
+    if (catalogue->FindPixArtEntry(dev) || catalogue->FindGeehyEntry(dev))
+        return true;
+    const CatalogueClass *cls = catalogue->DeviceEntries(dev);
+    if (!cls)
+        return false;
+    const uint8_t state = dev->connectionState.load();
+    if (state == StateWirelessAwake || state == StateWirelessAsleep)
+        return cls->receiver != nullptr;
+    return cls->wired != nullptr;
 }
 
 // ---- tasks ----------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QVector>
+#include <atomic>
 #include <cstdint>
 
 class QKeyLableItem;
@@ -28,11 +29,16 @@ public:
 
     // Refreshes the tile's update button from the catalogue; true when a newer version is offered.
     static bool VersionText(DeviceRecord *dev, QKeyLableItem *tile);
-    // Second-family devices: true when the Geehy catalogue version is above what the device
-    // reports now (status probe through the device's worker record).
-    static bool CheckNeedUpdate(DeviceRecord *dev);
-    // The status probe: the firmware version the device reports (1..255), or -1.
-    static int ProbeDeviceStatus(DeviceRecord *dev);
+    // Second-family devices: only when the Geehy catalogue offers a version for the device, its
+    // status is probed through the device's worker record, off the GUI thread; the tile hears
+    // whether the offered version is above what the device reports. True while that answer is to
+    // come (a probe started, or one of the record still runs); false when nothing is offered.
+    static bool CheckNeedUpdate(DeviceRecord *dev, QKeyLableItem *tile);
+    // The status probe: the firmware version the device reports (1..255), or -1. Runs on any
+    // thread; a set `stop` ends it before its next request or read.
+    static int ProbeDeviceStatus(DeviceRecord *dev, const std::atomic<bool> *stop = nullptr);
+    // The catalogue lists an entry for this part in its present connection (newer or not).
+    static bool CatalogueListsPart(DeviceRecord *dev);
 
     // Folder and download address of a ZY-family device's firmware; both empty when the
     // catalogue has no entry for it.

@@ -25,6 +25,7 @@
 #include "firmware/DownTask.h"
 #include "firmware/QDownTaskManage.h"
 #include "firmware/QUpdataDlg.h"
+#include "firmware/QWebDeviceVersionCheck.h"
 #include "firmware/Q_ZR_UpdataObjectManage.h"
 #include "widgets/AppFont.h"
 #include "widgets/QACombxBox.h"
@@ -381,6 +382,7 @@ void QLStyleMouseTabWidget::on_RefreshLangual()
     refill(MotionCombox, onOff);
     refill(modifiedCombox, onOff);
     refill(RippleCombox, onOff);
+    RefreshFirmwareInfo(); // the firmware rows' texts and tips follow the language too
 }
 
 void QLStyleMouseTabWidget::butlefit_on_buttonClicked(int buttonId)
@@ -565,10 +567,14 @@ void QLStyleMouseTabWidget::OnFirmwareButton(uchar status, uint unavailableText)
             main->ShowMessage(QColor(178, 179, 180), GetLangText(unavailableText), true);
         return;
     }
-    if (status == 1 || status == 4) {
-        // Nothing newer is listed: the click says so rather than doing nothing.
+    if (status == HID_API::FirmwareNotListed || status == HID_API::FirmwareCurrent
+        || status == HID_API::FirmwareNotChecked) {
+        // Nothing to fetch: the click says why, as the row does, rather than doing nothing.
+        const QString text = status == HID_API::FirmwareNotChecked
+            ? QWebDeviceVersionCheck::Instance()->CheckFailureText()
+            : GetLangText(status == HID_API::FirmwareCurrent ? 389 : 391);
         if (MainWidget *main = MainWidget::instance())
-            main->ShowMessage(QColor(178, 179, 180), GetLangText(389), true);
+            main->ShowMessage(QColor(178, 179, 180), text, true);
         return;
     }
     StartFirmwareDownload();

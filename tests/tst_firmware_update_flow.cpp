@@ -16,10 +16,12 @@
 #include "firmware/QUpdataDlg.h"
 #include "firmware/QWebDeviceVersionCheck.h"
 #include "firmware/CatalogueClass.h"
+#include "firmware/DeviceStatusProbe.h"
 #include "firmware/Q_ZR_UpdataObjectManage.h"
 #include "firmware/Q_YX_FW_Updata.h"
 #include "firmware/Q_ZY_FW_Updata.h"
 #include "device/QHid_Threads_Manage.h"
+#include "device/QHid_Work_Interface.h"
 #include "platform/HidPlatform.h"
 #include "platform/UpdateLibrary.h"
 #include "tests/emu/EmuControl.h"
@@ -35,8 +37,11 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QtTest>
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 QByteArray Sample(const char *name)
@@ -74,6 +79,27 @@ QKeyLableItem *TileOf(uint32_t node)
     return hid ? hid->TileMap().value(node, nullptr) : nullptr;
 }
 
+// Holds a record's device from a thread of its own, as its listener may, until released (5 s at most).
+struct DeviceHolder
+{
+    std::atomic<bool> held{false}, release{false}, released{false};
+    std::thread thread;
+    explicit DeviceHolder(DeviceRecord *r) : thread([this, r] {
+        std::lock_guard lock(r->io);
+        held = true;
+        QElapsedTimer since;
+        since.start();
+        while (!release && since.elapsed() < 5000)
+            QThread::msleep(1);
+        released = true;
+    })
+    {
+        while (!held)
+            QThread::msleep(1);
+    }
+    ~DeviceHolder() { release = true, thread.join(); }
+};
+
 std::shared_ptr<emu::MouseYx> PlugQx3()
 {
     auto mouse = std::static_pointer_cast<emu::MouseYx>(emu::MakeDevice(emu::Model::SecondFamilyWired));
@@ -99,6 +125,8 @@ private Q_SLOTS:
     void refusalNamesProductAndCause();
     void exitWaitsForEveryChip();
     void probeReadsPastNotices();
+    void tileProbesOffTheWindowsThread_data();
+    void tileProbesOffTheWindowsThread();
     void dialogTexts();
 
 private:
@@ -123,6 +151,7 @@ void TstFirmwareUpdateFlow::initTestCase()
 void TstFirmwareUpdateFlow::init()
 {
     emu::Reset();
+    QWebDeviceVersionCheck::Instance()->NoteCheckFailed(0); // a fresh start: no check has ended yet
     // A twentieth: a download's 60 s stall time-out becomes 3 s. A file under 1 KiB (the catalogue,
     // the QM8 image) never restarts it, so its whole fetch and its sync to disk fall inside; a
     // busy machine's disk took that past the 0.6 s of a hundredth.
@@ -162,9 +191,8 @@ void TstFirmwareUpdateFlow::mousePairFromTileToNewVersions()
     DialogCloser closer;
     MainWidget w;
     // The catalogue offers both chips: the button with text 339, the offered version in its tip.
-    QTRY_VERIFY_WITH_TIMEOUT(TileOf(node) && TileOf(node)->HasUpdate(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(TileOf(node) && TileOf(node)->FirstUpdateFound() && TileOf(node)->SecondUpdateFound(), 10000);
     QKeyLableItem *tile = TileOf(node);
-    QVERIFY(tile->FirstUpdateFound() && tile->SecondUpdateFound());
     QVERIFY(!tile->UpdateButton()->isHidden());
     QCOMPARE(qobject_cast<QAbstractButton *>(tile->UpdateButton())->text(), GetLangText(339) + "  ");
     QVERIFY(tile->UpdateButton()->toolTip().endsWith(": V200"));
@@ -503,7 +531,65 @@ void TstFirmwareUpdateFlow::probeReadsPastNotices()
     mouse->SetGeehyVersion(0);
     QCOMPARE(Q_ZR_UpdataObjectManage::ProbeDeviceStatus(io), -1);
     QCOMPARE(int(io->version), 0);
+    // Let go of while its probe waits for the device: closed only once the probe has ended, one
+    // probe at a time, and the answer goes nowhere.
+    auto holder = std::make_unique<DeviceHolder>(io);
+    bool answered = false;
+    QVERIFY(DeviceStatusProbe::Start(io, this, [&answered](int) { answered = true; }));
+    QVERIFY(!DeviceStatusProbe::Start(io, this, [&answered](int) { answered = true; }));
+    const auto closes = [&mouse] { return emu::TrafficLog(mouse->node(), emu::Traffic::Close).size(); };
+    const int open = closes();
+    found.removeOne(io);
+    DeviceStatusProbe::CloseWhenFree(io);
+    QVERIFY(DeviceStatusProbe::Running(io) && closes() == open);
+    holder.reset();
+    QTRY_VERIFY(!DeviceStatusProbe::Running(io));
+    QCOMPARE(closes(), open + 1);
+    QVERIFY(!answered);
     HidCloseAll(found);
+}
+
+void TstFirmwareUpdateFlow::tileProbesOffTheWindowsThread_data()
+{
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("no update address") << false;
+    QTest::newRow("catalogue offers the second chip") << true;
+}
+
+// Showing a tile never waits for its device: another thread holds the device all along.
+void TstFirmwareUpdateFlow::tileProbesOffTheWindowsThread()
+{
+    QFETCH(bool, offered);
+    if (offered)
+        Serve();
+    auto mouse = PlugQx3();
+    const uint32_t node = mouse->node();
+    MainWidget w;
+    QTRY_VERIFY_WITH_TIMEOUT(TileOf(node) && TileOf(node)->SecondUpdateFound() == offered, 10000);
+    QKeyLableItem *tile = TileOf(node);
+    DeviceRecord *io = HID_API::instance()->Manager()->Worker(node)->Device();
+    QTRY_VERIFY(!DeviceStatusProbe::Running(io));
+    mouse->SetGeehyVersion(0x27); // what the catalogue offers: a new answer says nothing to update
+    const auto probes = [node] { // the status requests (09 B1) the device was sent
+        const QVector<emu::Traffic> log = emu::TrafficLog(node, emu::Traffic::Write);
+        return std::count_if(log.cbegin(), log.cend(), [](const emu::Traffic &t) { return t.bytes.startsWith("\x09\xB1"); });
+    };
+    const auto writes = probes();
+    const int checks = tile->CheckCount();
+    QVERIFY(checks < 4);
+    auto holder = std::make_unique<DeviceHolder>(io);
+    QShowEvent show;
+    QCoreApplication::sendEvent(tile, &show);
+    QVERIFY(!holder->released); // returned while the device was held
+    holder.reset();
+    QCOMPARE(tile->CheckCount(), checks + 1);
+    if (offered) { // the probe ran once the device was free, and its answer reached the tile
+        QTRY_VERIFY_WITH_TIMEOUT(!tile->SecondUpdateFound(), 5000);
+        QCOMPARE(probes(), writes + 1);
+    } else { // nothing offered: the device is not asked at all
+        QTest::qWait(200);
+        QCOMPARE(probes(), writes);
+    }
 }
 
 void TstFirmwareUpdateFlow::dialogTexts()

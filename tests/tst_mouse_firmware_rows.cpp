@@ -1,6 +1,7 @@
 // The firmware and receiver rows of the mouse page against the emulated second-family mouse,
 // through the main window and the device list: the versions shown, what each update button
 // does for each row state, and the question asked before anything downloads.
+#include "app/InerWidget.h"
 #include "app/MainWidget.h"
 #include "app/ProductCatalogue.h"
 #include "app/QXM_Process.h"
@@ -24,6 +25,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QtTest>
 
 class TstMouseFirmwareRows : public QObject
@@ -44,6 +46,9 @@ class TstMouseFirmwareRows : public QObject
             emu::MakeDevice(receiver ? emu::Model::SecondFamilyReceiver : emu::Model::SecondFamilyWired));
         m_node = emu::Plug(m_mouse);
         m_main = std::make_unique<MainWidget>();
+        // The window's own update check has ended: the rows say what it found.
+        InerWidget *settings = m_main->findChild<InerWidget *>();
+        QTRY_VERIFY_WITH_TIMEOUT(settings->UpdateStateValue() != InerWidget::CatalogueLoading, 10000);
         QCOMPARE(Api()->SelectDevice(Api()->TileMap().value(m_node)), 0);
         QVERIFY(Api()->Manager()->WaitIdle(10000));
         m_main->OpenMousePage(QStringLiteral("QX3"));
@@ -64,11 +69,13 @@ private Q_SLOTS:
         emu::Reset(), emu::SetTimeScale(0.05);
         m_dir = std::make_unique<TestProgramDir>();
         ClearProductListCache();
+        QWebDeviceVersionCheck::Instance()->NoteCheckFailed(1106); // as shipped: no update address
     }
     void cleanup()
     {
         QVERIFY(HidNoModelErrors());
         m_main.reset(), emu::Reset(), m_mouse.reset(), m_dir.reset();
+        QXM_Process::instance()->ReloadLanguage(1);
     }
 
     void buttons_data()
@@ -78,13 +85,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");    // -1: as the refresh left it
         QTest::addColumn<bool>("yes");
         QTest::addColumn<int>("shownText"); // 0: no message
-        QTest::newRow("firmware row through the receiver") << true << false << -1 << true << 418;
-        QTest::newRow("receiver row up to date") << true << true << -1 << true << 389;
-        QTest::newRow("receiver row without a receiver") << false << true << -1 << true << 419;
-        QTest::newRow("firmware row up to date") << false << false << -1 << true << 389;
-        QTest::newRow("nothing newer (1)") << false << false << 1 << true << 389;
-        QTest::newRow("newer listed, Cancel") << false << false << 2 << false << 355;
-        QTest::newRow("newer listed, Yes, no offer on the tile") << false << false << 2 << true << 355;
+        QTest::addColumn<bool>("catalogue"); // one was read, listing the wired mouse's V100 only
+        QTest::newRow("firmware row through the receiver") << true << false << -1 << true << 418 << false;
+        QTest::newRow("receiver row, no catalogue") << true << true << -1 << true << 1105 << false;
+        QTest::newRow("receiver row, not in the catalogue") << true << true << -1 << true << 391 << true;
+        QTest::newRow("receiver row without a receiver") << false << true << -1 << true << 419 << false;
+        QTest::newRow("firmware row, no catalogue") << false << false << -1 << true << 1105 << false;
+        QTest::newRow("firmware row up to date") << false << false << -1 << true << 389 << true;
+        QTest::newRow("nothing listed (1)") << false << false << 1 << true << 391 << false;
+        QTest::newRow("newer listed, Cancel") << false << false << 2 << false << 355 << false;
+        QTest::newRow("newer listed, Yes, no offer on the tile") << false << false << 2 << true << 355 << false;
     }
     void buttons()
     {
@@ -93,11 +103,25 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(bool, yes);
         QFETCH(int, shownText);
+        QFETCH(bool, catalogue);
+        LoopbackHttpServer server;
+        if (catalogue) {
+            QVERIFY(server.listen());
+            server.setFile("/cat.xml", "<UpdataProduct><firm name=\"QUORIX\"/><UpdataClass Name=\"Drive\" versions=\"1.0.0.0\"/>"
+                           "<UpdataClass Name=\"QUORIX QX3_PixArt\"><Item Typ=\"Wired_8K\" Open=\"on\" Version=\"V100\"/>"
+                           "</UpdataClass></UpdataProduct>");
+            QSettings(m_dir->filePath("SysBuild.ini"), QSettings::IniFormat).setValue("Systime/UpdatadataIp", server.url("/cat.xml"));
+        }
         Open(receiver);
+        // No catalogue: the check could not be made, its cause as the tip; a catalogue that does
+        // not list the receiver offers it nothing, which is not "Up to date".
+        const int noOffer = catalogue ? (receiver ? 391 : 389) : 1105;
         QCOMPARE((QStringList{Tab()->FwLabel->text(), Tab()->FwInfoLabel->text(), Tab()->RxLabel->text(),
                               Tab()->RxInfoLabel->text(), QString::number(Tab()->m_FirmwareStatus * 10 + Tab()->m_RxFirmwareStatus)}),
-                 (QStringList{GetLangText(70) + (receiver ? ":" : ":V100"), GetLangText(receiver ? 423 : 389),
-                              GetLangText(349) + (receiver ? ":V100" : ":"), GetLangText(receiver ? 389 : 421), receiver ? "4" : "40"}));
+                 (QStringList{GetLangText(70) + (receiver ? ":" : ":V100"), GetLangText(receiver ? 423 : noOffer),
+                              GetLangText(349) + (receiver ? ":V100" : ":"), GetLangText(receiver ? noOffer : 421),
+                              QString::number(noOffer == 1105 ? 5 : noOffer == 391 ? 1 : 4) + (receiver ? "" : "0")}));
+        QCOMPARE((receiver ? Tab()->RxInfoLabel : Tab()->FwInfoLabel)->toolTip(), catalogue ? QString() : GetLangText(1106));
         QPushButton *button = rxButton ? Tab()->RxButupdata : Tab()->FwButUpdata;
         QCOMPARE(button->text(), GetLangText(313));
         QCOMPARE(button->maximumWidth(), GetLangText(313).size() * button->fontMetrics().height() + 20);
@@ -108,6 +132,13 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(answer.count(), shownText ? 1 : 0);
         QVERIFY(!shownText || answer.shown().contains(GetLangText(uint(shownText))));
+        QVERIFY(shownText != 1105 || answer.shown().contains(GetLangText(1106)));
+        // Another language re-words the rows, the cause included.
+        QXM_Process::instance()->ReloadLanguage(0);
+        QXM_Process::instance()->NotifyLanguageChange();
+        QCOMPARE(Tab()->FwButUpdata->text(), GetLangText(313));
+        QCOMPARE((receiver ? Tab()->RxInfoLabel : Tab()->FwInfoLabel)->text(), GetLangText(noOffer));
+        QCOMPARE((receiver ? Tab()->RxInfoLabel : Tab()->FwInfoLabel)->toolTip(), catalogue ? QString() : GetLangText(1106));
         // Nothing was queued: no download runs, and the page takes no batch.
         QCOMPARE(QDownTaskManage::Instance()->ActiveCount(), 0);
         DownTask *foreign = NewDownTask(this);

@@ -136,16 +136,20 @@ private Q_SLOTS:
 
         CheckedPage c = checkVersions(dir, url);
         QVERIFY(c.ended);
-        c.iner->RefreshLangual(); // a new showing or language says the same
+        QXM_Process::instance()->ReloadLanguage(0);
+        c.iner->RefreshLangual(); // a new showing or language says the same, text and tip re-worded
         QCOMPARE(int(c.iner->UpdateStateValue()), state);
         QCOMPARE(c.button->text(), GetLangText(textId));
         QCOMPARE(c.button->isEnabled(), enabled);
         if (state == 2)
-            QCOMPARE(c.button->toolTip(), GetLangText(390) + QWebDeviceVersionCheck::Instance()->DriveVersion());
+            QCOMPARE(c.button->toolTip(), GetLangText(390) + " " + QWebDeviceVersionCheck::Instance()->DriveVersion());
+        if (state == 5)
+            QCOMPARE(c.button->toolTip(), GetLangText(314));
         const QString cause = GetLangText(causeId);
         if (causeId)
             QCOMPARE(c.button->toolTip(), detail.isEmpty() ? cause : cause.arg(detail));
         QCOMPARE(QDownTaskManage::Instance()->ActiveCount(), 0);
+        QXM_Process::instance()->ReloadLanguage(1);
     }
 
     void newerProgramIsDownloadedAndStartedOnClick()
@@ -196,30 +200,53 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 5000);
     }
 
-    void brokenInstallerDownloadOffersNothing()
+    void brokenInstallerDownloadSaysWhyAndOffersAgain_data()
     {
+        QTest::addColumn<int>("status"); // 200: cut short
+        QTest::newRow("cut short") << 200;
+        QTest::newRow("not found") << 404;
+    }
+
+    void brokenInstallerDownloadSaysWhyAndOffersAgain()
+    {
+        QFETCH(int, status);
         TestProgramDir dir;
         LoopbackHttpServer server;
         QVERIFY(server.listen());
         server.setFile("/cat.xml", catalogue("2.0.0.0", server.url("/setup.sh").toUtf8()));
-        LoopbackHttpServer::Route cut;
-        cut.body = QByteArray(4000, 'x');
-        cut.sendBytes = 1500;
-        server.setRoute("/setup.sh", cut);
+        LoopbackHttpServer::Route broken;
+        broken.status = status;
+        broken.body = QByteArray(4000, 'x');
+        broken.sendBytes = status == 200 ? 1500 : -1;
+        server.setRoute("/setup.sh", broken);
 
         CheckedPage c = checkVersions(dir, server.url("/cat.xml"));
         QVERIFY(c.ended);
         QCOMPARE(int(c.iner->UpdateStateValue()), 2);
         QTest::mouseClick(c.button, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(int(c.iner->UpdateStateValue()), 6, 10000);
-        QCOMPARE(c.button->text(), GetLangText(297));
-        QVERIFY(!c.button->isEnabled());
+        // Failed, and why; the offer stands, in every language, and a click tries again.
+        QTRY_COMPARE_WITH_TIMEOUT(int(c.iner->UpdateStateValue()), 2, 10000);
+        for (uchar language : {1, 0}) {
+            QXM_Process::instance()->ReloadLanguage(language);
+            c.iner->RefreshLangual();
+            QCOMPARE(int(c.iner->UpdateStateValue()), 2);
+            QCOMPARE(c.button->text(), GetLangText(1141));
+            const QStringList tip = c.button->toolTip().split('\n');
+            QCOMPARE(tip.value(0), GetLangText(390) + " 2.0.0.0");
+            QVERIFY2(tip.value(1).startsWith(GetLangText(1142).arg(QString())) && tip.value(1).contains(status == 404 ? "404" : "")
+                         && tip.value(1).size() > GetLangText(1142).size(), qPrintable(tip.value(1)));
+        }
+        QXM_Process::instance()->ReloadLanguage(1);
+        QVERIFY(c.button->isEnabled());
         QVERIFY(part<QProgressBar>(c.page.get(), "progressBar")->isHidden());
         QVERIFY(part<QLabel>(c.page.get(), "label_10")->isHidden());
         QVERIFY(c.iner->InstallerPath().isEmpty());
         QVERIFY(!QFile::exists(dir.filePath("Buff/setup.sh")));
-        c.iner->on_ButCheckUpda_clicked();
-        QCOMPARE(int(c.iner->UpdateStateValue()), 6);
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        QCOMPARE(int(c.iner->UpdateStateValue()), 3);
+        QCOMPARE(c.button->text(), GetLangText(390));
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests().count("/setup.sh"), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(c.iner->UpdateStateValue()), 2, 10000);
     }
 
     void batchRecordsOfOthersAreLeftAlone()
