@@ -916,8 +916,7 @@ void QQuorixStyDpiPage::on_ButResetConfig_clicked()
 
 void QQuorixStyDpiPage::WaitForSecondClick(QListWidgetItem *item)
 {
-    // The release of the double click that opened the editor on this preset is no new click.
-    if (!item || (m_editor && ConfigList->itemWidget(item) == m_editor))
+    if (!item)
         return;
     m_clicked = QPersistentModelIndex(ConfigList->model()->index(ConfigList->row(item), 0));
     m_clickTimer->start(QApplication::doubleClickInterval());

@@ -571,6 +571,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
         m20->SetFeatureDelayMs(300); // a write outlasts the double click
         const QPoint at = list->visualItemRect(list->item(1)).center();
+        QSignalSpy sent(Dpi(), &QQuorixStyDpiPage::ChangeDpis);
         QElapsedTimer between;
         between.start();
         WaitSweep::SystemClick(list->viewport(), Qt::LeftButton, at);
@@ -582,6 +583,8 @@ private Q_SLOTS:
         QVERIFY2(second < QApplication::doubleClickInterval(), qPrintable(QString::number(second)));
         QTRY_VERIFY2(Dpi()->RenameEditor(), under ? under->metaObject()->className() : "nothing");
         QItemInputWin *editor = Dpi()->RenameEditor();
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QCOMPARE(sent.count(), 0); // no busy sign over the name while it is edited
         QCOMPARE(editor->selectedText(), GetLangText(381) + "2");
         editor->ensurePolished();
         for (auto text : {QPalette::Text, QPalette::HighlightedText})
