@@ -281,28 +281,37 @@ int QEditMacroPage_Iner::LoadMacroBuffer(const QByteArray &buffer)
     RemoveAllRows();
     m_selectAll = false;
     m_selected = nullptr;
-    int events = 0;
+    QVector<MacroRecordEvent> events;
     for (int i = 0; i < n; ++i) {
-        const QByteArray record = QByteArray::fromRawData(buffer.constData() + 4 * i, 4);
-        // Past the limit the events are only counted: the caller says what the list left out.
-        if (m_items.size() > kMaxRows)
-            events += DecodeEvent(record).kind != MacroRecordEvent::None;
-        else
-            DecodeRecord(record);
+        const MacroRecordEvent e = DecodeEvent(QByteArray::fromRawData(buffer.constData() + 4 * i, 4));
+        if (e.kind != MacroRecordEvent::None)
+            events.append(e);
     }
-    events += m_items.size();
-    if (events > m_items.size())
-        WriteLogLine(QStringLiteral("macro event list full at %1 rows: %2 events loaded").arg(m_items.size()).arg(events));
+    // As a recording, the list stops after kMaxRows + 1 rows. A list cut short does not end on a
+    // key press: an edit leaves a last press out (the device would hold the key), and the list
+    // shows no row an edit does not save.
+    int shown = qMin(events.size(), kMaxRows + 1);
+    if (shown < events.size() && events.at(shown - 1).kind == MacroRecordEvent::Key && events.at(shown - 1).down)
+        --shown;
+    for (int i = 0; i < shown; ++i) {
+        const MacroRecordEvent &e = events.at(i);
+        if (e.kind == MacroRecordEvent::Key)
+            on_Load_KeyCodeValue(e.down, e.code, e.delay);
+        else
+            on_Load_MouseValue(e.code, e.data, e.delay);
+    }
+    if (events.size() > m_items.size())
+        WriteLogLine(QStringLiteral("macro event list full at %1 rows: %2 events loaded").arg(m_items.size()).arg(events.size()));
     if (m_items.isEmpty()) {
         resize(width(), parentWidget() ? parentWidget()->height() : height());
         Q_EMIT setYPos(0);
-        return events;
+        return events.size();
     }
     const int h = qMax(m_items.last()->y(), 200);
     resize(width(), int(h * 1.2));
     Q_EMIT setYMaxPos(int(h * 1.2));
     Q_EMIT setYPos(h);
-    return events;
+    return events.size();
 }
 
 // ---- delay rows -----------------------------------------------------------------------------

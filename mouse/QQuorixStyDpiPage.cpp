@@ -20,6 +20,7 @@
 #include "widgets/QACombxBox.h"
 #include "widgets/QACombxBoxView.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -63,8 +65,10 @@ QStringList ComboItems(const QComboBox *box)
 }
 } // namespace
 
-QQuorixStyDpiPage::QQuorixStyDpiPage(QWidget *parent) : QWidget(parent)
+QQuorixStyDpiPage::QQuorixStyDpiPage(QWidget *parent) : QWidget(parent), m_clickTimer(new QTimer(this))
 {
+    m_clickTimer->setSingleShot(true);
+    connect(m_clickTimer, &QTimer::timeout, this, &QQuorixStyDpiPage::ClickTimeOver);
     setupUi();
     InitLook();
     ConnectSignals();
@@ -215,7 +219,7 @@ void QQuorixStyDpiPage::InitLook()
 void QQuorixStyDpiPage::ConnectSignals()
 {
     connect(ConfigList, &QReghtListWidget::RightChick, this, &QQuorixStyDpiPage::on_ListDeleteChick);
-    connect(ConfigList, &QListWidget::itemClicked, this, &QQuorixStyDpiPage::on_ConfigList_itemClicked);
+    connect(ConfigList, &QListWidget::itemClicked, this, &QQuorixStyDpiPage::WaitForSecondClick);
     connect(ConfigList, &QListWidget::itemDoubleClicked, this, &QQuorixStyDpiPage::on_ConfigList_itemDoubleClicked);
     connect(ConfigList, &QListWidget::currentItemChanged, this, &QQuorixStyDpiPage::ShowDeleteFor);
     connect(ButAddConfig, &QPushButton::clicked, this, &QQuorixStyDpiPage::on_ButAddConfig_clicked);
@@ -553,6 +557,7 @@ void QQuorixStyDpiPage::SelectStage(uint dpi)
 
 void QQuorixStyDpiPage::ClearPage()
 {
+    m_clickTimer->stop();
     EndRename();
     ConfigList->clear();
     AddStageRow({});
@@ -605,6 +610,7 @@ void QQuorixStyDpiPage::MarkStage(uint dpi)
 
 void QQuorixStyDpiPage::InitPage()
 {
+    m_clickTimer->stop();
     EndRename();
     ConfigList->clear();
     const QString dir = PresetDir();
@@ -908,6 +914,22 @@ void QQuorixStyDpiPage::on_ButResetConfig_clicked()
         SayNotRemoved(kept, cause);
 }
 
+void QQuorixStyDpiPage::WaitForSecondClick(QListWidgetItem *item)
+{
+    if (!item)
+        return;
+    m_clicked = QPersistentModelIndex(ConfigList->model()->index(ConfigList->row(item), 0));
+    m_clickTimer->start(QApplication::doubleClickInterval());
+}
+
+void QQuorixStyDpiPage::ClickTimeOver()
+{
+    const int row = m_clicked.isValid() ? m_clicked.row() : -1;
+    m_clicked = QPersistentModelIndex();
+    if (row >= 0)
+        on_ConfigList_itemClicked(ConfigList->item(row));
+}
+
 void QQuorixStyDpiPage::on_ConfigList_itemClicked(QListWidgetItem *item)
 {
     if (!item || !CurrentDevice())
@@ -926,6 +948,10 @@ void QQuorixStyDpiPage::on_ConfigList_itemDoubleClicked(QListWidgetItem *item)
 {
     if (!item || item->text() == FirstPreset)
         return;
+    // The first click of the double click chose the preset: it is loaded when the edit ends,
+    // so that no busy sign covers the editor.
+    m_loadAfterRename = m_clickTimer->isActive();
+    m_clickTimer->stop();
     if (!m_editor) {
         m_editor = new QItemInputWin;
         connect(m_editor.data(), &QLineEdit::returnPressed, this, &QQuorixStyDpiPage::on_returnPressed);
@@ -942,12 +968,12 @@ void QQuorixStyDpiPage::on_returnPressed()
     if (!m_editor)
         return;
     const QString name = m_editor->text();
+    const bool load = m_loadAfterRename;
     QListWidgetItem *current = ConfigList->currentItem();
     QStringList taken = PresetNames();
     // A name given back as shown keeps the file's own.
-    if (current && name == QPresetNameDelegate::DisplayName(current->text()))
-        return EndRename();
-    if (current && !name.isEmpty() && IsAcceptablePresetName(name, taken) && current->text() != FirstPreset) {
+    const bool givenBack = current && name == QPresetNameDelegate::DisplayName(current->text());
+    if (!givenBack && current && !name.isEmpty() && IsAcceptablePresetName(name, taken) && current->text() != FirstPreset) {
         // The files and the record first: the list never shows a name that has no file.
         const QString old = current->text();
         if (RenamePresetFile(old, name)) {
@@ -960,6 +986,10 @@ void QQuorixStyDpiPage::on_returnPressed()
         }
     }
     EndRename();
+    // The preset double-clicked is chosen as its click would have chosen it (the one in use stays).
+    current = ConfigList->currentItem();
+    if (load && current && LabelDPIFileName->text() != QPresetNameDelegate::DisplayName(current->text()))
+        on_ConfigList_itemClicked(current);
 }
 
 bool QQuorixStyDpiPage::RenamePresetFile(const QString &from, const QString &to)
@@ -981,6 +1011,7 @@ bool QQuorixStyDpiPage::RenamePresetFile(const QString &from, const QString &to)
 
 void QQuorixStyDpiPage::EndRename()
 {
+    m_loadAfterRename = false;
     if (!m_editor)
         return;
     QItemInputWin *editor = m_editor.data();

@@ -4,6 +4,7 @@
 // in the product's "DpiConfig" folder) and the report rate. The page never talks to the mouse:
 // it writes the current device's MouseConfigRecord or hands the stages to the worker manager.
 #include <QColor>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QVector>
 #include <QWidget>
@@ -22,6 +23,7 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QReghtListWidget;
+class QTimer;
 
 class QQuorixStyDpiPage : public QWidget
 {
@@ -124,6 +126,11 @@ public Q_SLOTS:
     void on_ButReName_clicked() {}
 
 private:
+    // A click on a preset takes effect once the double-click time has passed without a second
+    // click: the stages it sends raise the window's busy mask, which would take the second click
+    // of a double click meant for the name editor.
+    void WaitForSecondClick(QListWidgetItem *item);
+    void ClickTimeOver();
     void setupUi();
     void InitLook();
     void ConnectSignals();
@@ -172,6 +179,9 @@ private:
 
     QList<QDpiPageItem *> m_rows;
     QPointer<QItemInputWin> m_editor;
+    QTimer *m_clickTimer = nullptr;
+    QPersistentModelIndex m_clicked; // the preset of the click waiting for its time
+    bool m_loadAfterRename = false;  // the double click's preset is loaded when its edit ends
     bool m_loading = false;
     uint m_rangeMax = QDpiPageItem::kMaxDpi; // the stage limits every row has
     uint m_rangeMin = QDpiPageItem::kMinDpi;

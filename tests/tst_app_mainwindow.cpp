@@ -670,6 +670,7 @@ private Q_SLOTS:
                     for (QLabel *l : dlg->findChildren<QLabel *>())
                         shown += l->text();
                     QTest::keyClick(dlg, Qt::Key_Return);
+                    return; // the answer runs events: a tip of the list may have gone meanwhile
                 }
             }
         });

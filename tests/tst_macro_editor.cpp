@@ -397,7 +397,7 @@ void TestMacroEditor::openedAndLeftUnedited_data()
     QTest::addColumn<int>("events");
     QTest::addColumn<int>("way");
     const char *ways[] = {"exit button", "title bar", "navigation", "program's end", "device asleep"};
-    for (int events : {2, 300})
+    for (int events : {2, 160, 300})
         for (int way = 0; way < 5; ++way)
             QTest::addRow("%d events, %s", events, ways[way]) << events << way;
 }
@@ -414,8 +414,10 @@ void TestMacroEditor::openedAndLeftUnedited()
     const QByteArray before = m_dir->readFile("Products/QK75/moidefConfig/cnt.bin");
     MessageAnswerer answer;
     m_main->on_TabChangeEditkeysDefinition("cnt", true);
+    // the list cut where an edit saves all it shows: 150 rows, the 151st a key-down
     QCOMPARE(answer.count(), events > 151 ? 1 : 0);
-    QVERIFY(answer.shown().contains(events > 151 ? GetLangText(1090).arg(300).arg(151) : QString()));
+    QVERIFY(answer.shown().contains(events > 151 ? GetLangText(1090).arg(events).arg(150) : QString()));
+    QCOMPARE(m_page->EventList()->Rows().size(), qMin(events, 150));
     QCOMPARE(m_page->findChild<QLineEdit *>("RunModelNumbel")->text(), QString::number(count));
     QVERIFY(!m_page->IsChanged());
     switch (way) {
@@ -434,7 +436,7 @@ void TestMacroEditor::openedAndLeftUnedited()
     m_page->findChild<QLineEdit *>("RunModelNumbel")->setText("");
     Button("ButSeven")->click();
     int one = 0;
-    // the list's first 151 rows, less a last key-down, which is never written
+    // what the list shows
     QCOMPARE(QJsonConfing().ReadMacroData("cnt", nullptr, &one).size(), 1 + 3 + 4 * qMin(events, 150));
     QCOMPARE(one, 1);
     QCOMPARE(m_page->findChild<QLineEdit *>("RunModelNumbel")->text(), QStringLiteral("1"));

@@ -542,33 +542,49 @@ private Q_SLOTS:
         QCOMPARE(list->count(), 0);
     }
 
-    // A double click as the user makes it: the second press comes while the first click's preset
-    // loads and is sent (its busy sign taking the activation), and still opens the name editor,
-    // the old name selected and readable.
+    void renameByDoubleClick_data()
+    {
+        QTest::addColumn<int>("gap"); // ms from the first click to the second
+        QTest::addColumn<bool>("inUse");
+        for (int gap : {60, 100, 150, 200})
+            for (bool inUse : {false, true})
+                QTest::addRow("%d ms, %s", gap, inUse ? "the preset in use" : "another preset") << gap << inUse;
+    }
+    // A double click as the user makes it on a mouse that takes its time over a write: the
+    // second click goes to whatever is under the pointer when it comes (a busy mask raised by
+    // the first would take it) and opens the name editor, the old name selected and readable.
+    // The preset is the one in use once its new name is given.
     void renameByDoubleClick()
     {
+        QFETCH(int, gap);
+        QFETCH(bool, inUse);
         Open(false);
         Tab()->butlefit_on_buttonClicked(1);
         Dpi()->ButAddConfig->click();
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
         QReghtListWidget *list = Dpi()->ConfigList;
+        m_main->show();
+        if (inUse)
+            list->setCurrentRow(1), Dpi()->on_ConfigList_itemClicked(list->item(1));
+        QVERIFY(Idle());
+        QCoreApplication::sendPostedEvents(); // the busy sign's own show and hide, from the worker
+        m_main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        m20->SetFeatureDelayMs(300); // a write outlasts the double click
         const QPoint at = list->visualItemRect(list->item(1)).center();
+        QSignalSpy sent(Dpi(), &QQuorixStyDpiPage::ChangeDpis);
         QElapsedTimer between;
-        qint64 second = -1;
-        QMetaObject::Connection load = connect(Dpi(), &QQuorixStyDpiPage::ChangeDpis, this, [&] {
-            disconnect(load);
-            second = between.elapsed();
-            WaitSweep::SystemClick(list->viewport(), Qt::LeftButton, at);
-            QTest::qWait(50);
-        });
         between.start();
         WaitSweep::SystemClick(list->viewport(), Qt::LeftButton, at);
-        QTRY_VERIFY(second >= 0);
+        while (between.elapsed() < gap)
+            QTest::qWait(1);
+        const qint64 second = between.elapsed();
+        QWidget *under = m_main->childAt(m_main->mapFromGlobal(list->viewport()->mapToGlobal(at)));
+        WaitSweep::SystemClick(list->viewport(), Qt::LeftButton, at); // to whatever is under it now
         QVERIFY2(second < QApplication::doubleClickInterval(), qPrintable(QString::number(second)));
-        QTest::qWait(100);
+        QTRY_VERIFY2(Dpi()->RenameEditor(), under ? under->metaObject()->className() : "nothing");
         QItemInputWin *editor = Dpi()->RenameEditor();
-        QVERIFY(editor);
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QCOMPARE(sent.count(), 0); // no busy sign over the name while it is edited
         QCOMPARE(editor->selectedText(), GetLangText(381) + "2");
         editor->ensurePolished();
         for (auto text : {QPalette::Text, QPalette::HighlightedText})
@@ -576,6 +592,14 @@ private Q_SLOTS:
         QTest::keyClicks(editor, "Sniper");
         QTest::keyClick(editor, Qt::Key_Return);
         QCOMPARE(list->item(1)->text(), QStringLiteral("Sniper"));
+        QVERIFY(Idle());
+        QCOMPARE(Dpi()->LabelDPIFileName->text(), QStringLiteral("Sniper"));
+        QCOMPARE(std::unique_ptr<QSettings>(ParamFile())->value("DpiPreset/name").toString(), QStringLiteral("Sniper"));
+        // a single click chooses its preset once the double-click time is over
+        QCoreApplication::sendPostedEvents(); // the busy sign's own show and hide, from the worker
+        WaitSweep::SystemClick(list->viewport(), Qt::LeftButton, list->visualItemRect(list->item(0)).center());
+        QTRY_COMPARE(std::unique_ptr<QSettings>(ParamFile())->value("DpiPreset/name").toString(), QQuorixStyDpiPage::FirstPreset);
+        QVERIFY(Idle());
     }
 
     // Showing the DPI tab writes no preset: each keeps its limit and stages over tab changes,

@@ -49,23 +49,36 @@ private Q_SLOTS:
 
     void tipGeometry_data()
     {
-        QTest::addColumn<int>("length");
-        QTest::addColumn<QRect>("geometry");
-        QTest::newRow("10 characters stay in place") << 10 << QRect(521, 490, 270, 50);
-        QTest::newRow("17 characters stay in place") << 17 << QRect(521, 490, 270, 50);
-        QTest::newRow("18 characters move down") << 18 << QRect(521, 550, 270, 50);
-        QTest::newRow("20 characters widen") << 20 << QRect(491, 550, 300, 50);
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QRect>("geometry"); // null: as wide as its text, 9 pixels from the right, at the bottom
+        QTest::newRow("10 characters stay in place") << QString(10, QLatin1Char('x')) << QRect(521, 490, 270, 50);
+        QTest::newRow("17 characters stay in place") << QString(17, QLatin1Char('x')) << QRect(521, 490, 270, 50);
+        QTest::newRow("a wider text moves down and widens") << QString(40, QLatin1Char('x')) << QRect();
+        QTest::newRow("Chinese refused stage") << QStringLiteral("1600已是另一个挡位的数值：此挡位保持为800。") << QRect();
+        QTest::newRow("Chinese unplug") << QStringLiteral("设备已断开：宏 Burst 已保存。") << QRect();
+        QTest::newRow("Korean refused stage") << QStringLiteral("1600은(는) 이미 다른 단계의 값입니다. 이 단계는 800(으)로 유지됩니다.") << QRect();
+        QTest::newRow("wider than the screen wraps") << QStringLiteral("far too long ").repeated(20) << QRect();
     }
+    // Every tip shows its whole text: a line of it fits the tip, or its lines fit the screen.
     void tipGeometry()
     {
-        QFETCH(int, length);
+        QFETCH(QString, text);
         QFETCH(QRect, geometry);
-        QLR_PopWidget::Pop(QStringLiteral("caption"), QString(length, QLatin1Char('x')));
+        QLR_PopWidget::Pop(QStringLiteral("caption"), text);
         QLR_PopWidget *tip = QLR_PopWidget::Current();
         QVERIFY(tip);
-        QCOMPARE(tip->geometry(), geometry);
+        if (!geometry.isNull())
+            QCOMPARE(tip->geometry(), geometry);
+        else
+            QCOMPARE(tip->geometry().bottomRight(), QPoint(790, 599));
         QVERIFY(tip->isVisible());
         QVERIFY(tip->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(QRect(0, 0, 800, 600).contains(tip->geometry()) && tip->rect().contains(tip->TextRect()));
+        const int advance = tip->fontMetrics().horizontalAdvance(text);
+        if (tip->height() == 50) // one line
+            QVERIFY2(tip->TextRect().width() >= advance, qPrintable(QStringLiteral("%1 < %2").arg(tip->TextRect().width()).arg(advance)));
+        else
+            QVERIFY(advance > 800 && tip->width() > 700); // lines across the screen
     }
 
     void tipRunsOutAndDeletesItself()
@@ -98,7 +111,7 @@ private Q_SLOTS:
         // Wider than a 16-bit counter can follow.
         QLR_PopWidget::Pop(QString(), QString(2300, QLatin1Char('w')));
         QPointer<QLR_PopWidget> tip = QLR_PopWidget::Current();
-        QCOMPARE(tip->width(), 34500);
+        QVERIFY(tip->width() <= 800 && tip->height() <= 600); // on the screen, the text wrapped
         for (int i = 0; i < 6000 && QLR_PopWidget::Current(); ++i)
             tip->on_timeout();
         QVERIFY(!QLR_PopWidget::Current());
