@@ -190,7 +190,10 @@ private:
     void WorkOffNotices();
     // Deletes a worker that is not kept, and closes its record when one is given. While the
     // code reader still reads through it, both are kept until the read has ended.
-    void RefuseWorker(QHid_Work_Interface *worker, uint32_t deviceId, DeviceRecord *record = nullptr);
+    void RefuseWorker(QHid_Work_Interface *worker, uint32_t deviceId, const QList<DeviceRecord *> &records);
+    // No arrival read runs through the worker (any more): waited for, the window answering, at
+    // most 10 s; false while it still runs.
+    bool ReadEnded(QHid_Work_Interface *worker);
     void DropWorker(QHid_Work_Interface *worker, uint32_t deviceId);
     void DropRefusedAfterRead();
     QHid_Work_Interface *MakeWorker(DeviceRecord *record);
@@ -198,7 +201,8 @@ private:
     void ForgetDevice(uint32_t deviceId, DeviceRecord *record, bool showTip);
     void LeaveCurrentDevice(DeviceRecord *record);
     void RemoveTile(uint32_t deviceId);
-    void CloseCompanions(uint32_t deviceId);
+    // Closes the companions of an id and the record, after the id's worker.
+    void CloseCompanions(uint32_t deviceId, DeviceRecord *record = nullptr);
     void ShowTip(DeviceRecord *record, uint textId);
     void HoldGoing(uint32_t deviceId);
     void ReleaseGoing(uint32_t deviceId, bool stays);
@@ -216,7 +220,7 @@ private:
     {
         QHid_Work_Interface *worker = nullptr;
         uint32_t deviceId = 0;
-        DeviceRecord *record = nullptr;
+        QList<DeviceRecord *> records;
     };
     QList<Refused> m_refusedInRead;
     QHid_Work_Interface *m_currentWorker = nullptr;

@@ -46,7 +46,7 @@ void QHID_TempWokThred::run()
     const quint64 request = m_request.load();
     QHid_Work_Interface *worker = m_worker;
     if (m_busy && worker) {
-        const QString code = worker->ReadDeviceCode();
+        const QString code = worker->ReadArrivalData();
         Q_EMIT GrabCodeSucceed(code);
         Q_EMIT GrabCodeAnswered(request, code);
     }

@@ -5,8 +5,8 @@
 
 class QHid_Work_Interface;
 
-// The short-lived thread that asks a newly arrived device for its device code, so that the
-// request and its reply run off the GUI thread. Every request carries a number, and its reply
+// The short-lived thread that makes a newly arrived device's reads (its device code, and what
+// else its kind reads then), so that the requests and their replies run off the GUI thread. Every request carries a number, and its reply
 // is reported with that number: a late reply of an earlier device is never taken for the
 // code of the next one.
 class QHID_TempWokThred : public QThread

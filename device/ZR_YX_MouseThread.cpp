@@ -8,6 +8,7 @@
 #include "device/DeviceRecord.h"
 #include "device/MouseConfigRecord.h"
 #include "device/MouseParamFile.h"
+#include "firmware/CmdControlPixArtVersion.h"
 #include "macros/QJsonConfing.h"
 #include "mouse/QLStyleBoraWidget.h"
 
@@ -142,6 +143,19 @@ QString ZR_YX_MouseThread::ReadDeviceCode()
         SetBothStates(At(reply, 6) ? StateWirelessAwake : StateWirelessAsleep);
     else
         SetBothStates(StateWired);
+    return code;
+}
+
+QString ZR_YX_MouseThread::ReadArrivalData()
+{
+    const QString code = ReadDeviceCode();
+    DeviceRecord *c = m_CommandDevice;
+    if (c && c->kind == KindSecondFeatureReceiver) {
+        msleep(200);
+        CmdControlPixArtVersion version;
+        version.AttachRecord(c);
+        m_Version = version.ReadWiredVersion().toUShort(nullptr, 16);
+    }
     return code;
 }
 

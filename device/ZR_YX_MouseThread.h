@@ -23,6 +23,8 @@ public:
     DeviceRecord *CommandDevice() const { return m_CommandDevice; }
 
     QString ReadDeviceCode() override;
+    // The code; behind a receiver also the sensor's firmware version (m_Version), shown by the tile.
+    QString ReadArrivalData() override;
     bool CheckOnline() override;
     // The selected button's assignment; for a macro row every macro row's macro is uploaded first.
     void WriteKeys() override;
