@@ -97,9 +97,14 @@ HID_API::HID_API(QWidget *parent) : QWidget(parent)
     connect(this, &HID_API::SynchronizingDeviceData, m_manager, &QHid_Threads_Manage::on_SynchronizingDeviceData);
     connect(this, &HID_API::SyncGrabCode, m_codeReader, &QHID_TempWokThred::on_GetProductPassWord);
     connect(m_codeReader, &QThread::finished, this, &HID_API::DropRefusedAfterRead);
+    connect(m_codeReader, &QThread::finished, this, &HID_API::StartArrivalRead);
     connect(m_codeReader, &QHID_TempWokThred::GrabCodeAnswered, this, [this](quint64 request, const QString &code) {
         if (request == m_awaitedCodeRequest) // a late reply of an earlier request is not this device's code
             on_HidGrabCodeSucceed(code);
+        if (request == m_arrivalRequest) {
+            m_arrivalRequest = 0;
+            ArrivalReadAnswered(m_arrivalReadId);
+        }
     });
     usbTabWidget->installEventFilter(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
@@ -237,6 +242,8 @@ void HID_API::InitDevices()
         const bool kept = CreateDeviceWorker(r); // a record not kept is closed there
         if (!kept && kind <= KindMouseReceiver && !m_deviceMap.contains(id))
             refused.insert(id);
+        if (kept && (kind == KindSecondFeatureWired || kind == KindSecondFeatureReceiver))
+            ReadArrivalLater(id, false);
         if (i == 0 && kept)
             first = r;
     }
@@ -392,10 +399,9 @@ bool HID_API::CreateDeviceWorker(DeviceRecord *record)
         }
         if (record->kind == KindSecondFeatureWired || record->kind == KindSecondFeatureReceiver) {
             m_deviceMap.insert(id, record);
+            // Its code (the reply sets the states) and behind a receiver the sensor's firmware
+            // version are read once both interfaces are set (ReadArrivalLater).
             worker->SetDevices(record, worker->Device() ? nullptr : record);
-            // The code (the reply sets the states) and behind a receiver the sensor's firmware
-            // version, shown by the tile: read off the GUI thread.
-            GrabDeviceCode(worker);
         } else {
             // The output/input interface of the same node shares the feature interface's
             // worker and tile; it is not listed itself.
@@ -526,6 +532,10 @@ void HID_API::on_usb_Input(uint comId, ushort Vid, ushort Pid)
             ForgetDevice(comId, m_deviceMap.value(comId), false);
             arrived = nullptr;
         }
+        if (arrived) {
+            ReadArrivalLater(comId, true); // told once it has answered, by its name
+            arrived = nullptr;
+        }
     } else {
         DelayMs(200);
         arrived = AttachArrivedDevice(comId, Vid, Pid);
@@ -539,6 +549,54 @@ void HID_API::on_usb_Input(uint comId, ushort Vid, ushort Pid)
     if (arrived)
         ShowTip(arrived, 279);
     LogAccessProblems(EnumerateHidInterfaces(Vid, Pid));
+}
+
+void HID_API::ReadArrivalLater(uint32_t deviceId, bool tip)
+{
+    if (!m_arrivalReads.contains(deviceId))
+        m_arrivalReads.append(deviceId);
+    if (auto *worker = qobject_cast<ZR_YX_MouseThread *>(m_manager->Worker(deviceId)))
+        worker->ExpectArrivalRead();
+    if (tip)
+        m_arrivalTips.insert(deviceId);
+    StartArrivalRead();
+}
+
+void HID_API::StartArrivalRead()
+{
+    // Not inside a wait: the code read that waits there takes the reader when it is free.
+    if (NestedWait::Open()) {
+        if (!m_arrivalReadHeld) {
+            m_arrivalReadHeld = true;
+            NestedWait::AfterWaits(this, [this] {
+                m_arrivalReadHeld = false;
+                StartArrivalRead();
+            });
+        }
+        return;
+    }
+    while (!m_arrivalReads.isEmpty() && !m_arrivalRequest && !m_codeReader->isRunning() && !m_codeReader->IsBusy()) {
+        const uint32_t id = m_arrivalReads.takeFirst();
+        QHid_Work_Interface *worker = DeviceById(id) ? m_manager->Worker(id) : nullptr;
+        if (worker && m_codeReader->StartRead(worker)) {
+            m_arrivalReadId = id;
+            m_arrivalRequest = m_codeReader->LastRequest();
+        }
+    }
+}
+
+void HID_API::ArrivalReadAnswered(uint32_t deviceId)
+{
+    DeviceRecord *r = DeviceById(deviceId);
+    if (r && m_arrivalTips.remove(deviceId))
+        ShowTip(r, 279);
+    QPointer<QKeyLableItem> tile = m_tileMap.value(deviceId, nullptr);
+    if (tile) {
+        tile->On_UpdataProduct();
+        if (tile)
+            tile->On_UpdataConnect();
+    }
+    RefreshDeviceTiles();
 }
 
 // ---- removal --------------------------------------------------------------------------------
@@ -593,6 +651,8 @@ void HID_API::ForgetDevice(uint32_t deviceId, DeviceRecord *record, bool showTip
         if (AudioMonitor *audio = AudioMonitor::instance())
             audio->on_StopGrabEffct();
     m_deviceMap.remove(deviceId);
+    m_arrivalReads.removeAll(deviceId);
+    m_arrivalTips.remove(deviceId);
     QHid_Work_Interface *worker = m_manager->Worker(deviceId);
     if (m_currentWorker && worker == m_currentWorker)
         m_currentWorker = nullptr;

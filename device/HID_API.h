@@ -208,6 +208,12 @@ private:
     void ReleaseGoing(uint32_t deviceId, bool stays);
     void UpdatePageInput();
     bool ArrivalCancelled(uint32_t deviceId) const { return m_cancelledArrivals.contains(deviceId); }
+    // A second-family device's arrival reads (its code and states, a receiver's sensor version)
+    // run on the arrival reader without the GUI thread waiting; its tile follows their answer,
+    // and with `tip` the arrival is told then.
+    void ReadArrivalLater(uint32_t deviceId, bool tip);
+    void StartArrivalRead();
+    void ArrivalReadAnswered(uint32_t deviceId);
     void ResizeOverlay();
 
     QKeyLableItem *m_selectedTile = nullptr;
@@ -256,6 +262,11 @@ private:
     QSet<uint32_t> m_going;
     QSet<uint32_t> m_arrivalsInProgress;
     QSet<uint32_t> m_cancelledArrivals;
+    QList<uint32_t> m_arrivalReads; // waiting for the reader, in arrival order
+    QSet<uint32_t> m_arrivalTips;
+    quint64 m_arrivalRequest = 0;   // the one it reads now
+    uint32_t m_arrivalReadId = 0;
+    bool m_arrivalReadHeld = false;
     bool m_deviceFound = false;
 
     static HID_API *s_instance;

@@ -32,13 +32,20 @@ bool QHID_TempWokThred::WaitIdle(int timeoutMs)
 
 bool QHID_TempWokThred::on_GetProductPassWord(QHid_Work_Interface *FacePtr)
 {
-    if (!WaitIdle(3000))
+    if (!WaitIdle(3000) || !StartRead(FacePtr))
         return false; // the earlier read still holds the thread: this request gets no code
-    m_worker = FacePtr;
+    return WaitIdle(3000);
+}
+
+bool QHID_TempWokThred::StartRead(QHid_Work_Interface *worker)
+{
+    if (isRunning() || m_busy)
+        return false;
+    m_worker = worker;
     m_request.fetch_add(1);
     m_busy = true;
     start(QThread::InheritPriority);
-    return WaitIdle(3000);
+    return true;
 }
 
 void QHID_TempWokThred::run()

@@ -24,6 +24,9 @@ public:
     bool Reads(const QHid_Work_Interface *worker) const { return m_busy.load() && m_worker == worker; }
     // Waits, processing events, until no read runs; false when it still runs after timeoutMs.
     bool WaitIdle(int timeoutMs);
+    // Starts one read of the worker's device without waiting for it; false while a read runs.
+    // Its answer comes as GrabCodeAnswered with LastRequest().
+    bool StartRead(QHid_Work_Interface *worker);
 
 Q_SIGNALS:
     void GrabCodeSucceed(QString Code);

@@ -491,10 +491,11 @@ void TstDeviceListPage::secondFamilyMouseOneTile()
     QTRY_COMPARE_WITH_TIMEOUT(page->TileMap().size(), 2, 8000);
     QCOMPARE(page->DeviceMap().size(), 2);
     QCOMPARE(page->ListWidget()->Widgets().size(), 2);
-    // the listening interface has the feature interface's state before any notice
+    // the listening interface has the feature interface's state, read after the arrival, before any notice
     QHid_Work_Interface *rxWorker = page->Manager()->Worker(rx);
     QTRY_VERIFY_WITH_TIMEOUT(rxWorker->Device() != rxWorker->m_CommandDevice, 5000);
-    QCOMPARE(int(rxWorker->Device()->connectionState), int(StateWirelessAwake));
+    QTRY_COMPARE(int(rxWorker->Device()->connectionState), int(StateWirelessAwake));
+    QTRY_VERIFY(rxWorker->m_Version); // the sensor's version is read after the states
     // the tooltip names the sensor's version that the receiver reported on arrival
     QShowEvent shown;
     for (uint32_t id : {node, rx})
