@@ -819,6 +819,7 @@ void HID_API::StopDeviceWorker(uint32_t deviceId, bool closeHandles)
     DeviceRecord *record = m_deviceMap.take(deviceId);
     RemoveTile(deviceId);
     QHid_Work_Interface *worker = m_manager->Worker(deviceId);
+    ReadEnded(worker); // an arrival read through it ends first
     if (worker) {
         worker->StopListening();
         worker->StopListener();
@@ -847,11 +848,11 @@ void HID_API::StopDeviceWorker(uint32_t deviceId, bool closeHandles)
 void HID_API::CloseStoppedDevice(uint32_t deviceId)
 {
     const QList<DeviceRecord *> held = m_stopped.take(deviceId);
-    for (DeviceRecord *r : held) {
+    for (DeviceRecord *r : held)
         if (r == m_currentDevice || r == m_pageDevice)
             LeaveCurrentDevice(r);
-        CloseDeviceRecord(r);
-    }
+    m_manager->CloseRecords(deviceId, held); // after the worker, should its command still run
+
 }
 
 // ---- tiles ----------------------------------------------------------------------------------

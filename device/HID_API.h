@@ -108,6 +108,8 @@ public:
     static ProductRecord FindProductRecord(const QString &code);
 
     // ---- the page's work ----
+    // Lists the record with a worker (its code read off the GUI thread); false: not kept, and
+    // the record is closed (once a read through it has ended).
     bool CreateDeviceWorker(DeviceRecord *record);
     DeviceRecord *AttachArrivedDevice(uint32_t deviceId, ushort vendorId, ushort productId);
     void ReopenDevices(ushort vendorId, ushort productId, bool arrival, uint32_t deviceId = 0);
