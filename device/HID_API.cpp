@@ -99,9 +99,14 @@ HID_API::HID_API(QWidget *parent) : QWidget(parent)
     connect(this, &HID_API::SynchronizingDeviceData, m_manager, &QHid_Threads_Manage::on_SynchronizingDeviceData);
     connect(this, &HID_API::SyncGrabCode, m_codeReader, &QHID_TempWokThred::on_GetProductPassWord);
     connect(m_codeReader, &QThread::finished, this, &HID_API::DropRefusedAfterRead);
+    connect(m_codeReader, &QThread::finished, this, &HID_API::StartArrivalRead);
     connect(m_codeReader, &QHID_TempWokThred::GrabCodeAnswered, this, [this](quint64 request, const QString &code) {
         if (request == m_awaitedCodeRequest) // a late reply of an earlier request is not this device's code
             on_HidGrabCodeSucceed(code);
+        if (request == m_arrivalRequest) {
+            m_arrivalRequest = 0;
+            ArrivalReadAnswered(m_arrivalReadId);
+        }
     });
     usbTabWidget->installEventFilter(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
@@ -134,22 +139,25 @@ HID_API::~HID_API()
     // and what it reads through is freed after it.
     m_codeReader->wait();
     DropRefusedAfterRead();
-    m_manager->StopAll();
+    m_manager->StopAll(false); // the window is being destroyed: no events in this wait
     // A firmware-status probe still asking a device ends first: its record is closed below.
     DeviceStatusProbe::EndAll();
-    // The page owns every record it opened: the listed ones and their companions, each once.
-    QSet<DeviceRecord *> records;
+    // The page owns every record it opened: the listed ones and their companions, each once,
+    // closed after their worker (later, should a command still run on it).
+    QMap<uint32_t, QList<DeviceRecord *>> records;
     for (auto it = m_companions.cbegin(); it != m_companions.cend(); ++it)
-        records.insert(it.value());
+        if (!records.value(it.key()).contains(it.value()))
+            records[it.key()].append(it.value());
     for (auto it = m_deviceMap.cbegin(); it != m_deviceMap.cend(); ++it)
-        records.insert(it.value());
+        if (!records.value(it.key()).contains(it.value()))
+            records[it.key()].append(it.value());
     for (QKeyLableItem *tile : qAsConst(m_tileMap))
         if (tile)
             tile->SetDevice(nullptr); // tiles outlive this body as children
     m_currentDevice = nullptr;
     m_pageDevice = nullptr;
-    for (DeviceRecord *r : qAsConst(records))
-        CloseDeviceRecord(r);
+    for (auto it = records.cbegin(); it != records.cend(); ++it)
+        m_manager->CloseRecords(it.key(), it.value());
     m_companions.clear();
     for (const QList<DeviceRecord *> &held : qAsConst(m_stopped))
         for (DeviceRecord *r : held)
@@ -229,13 +237,19 @@ void HID_API::InitDevices()
     QSet<uint32_t> refused;
     for (int i = 0; i < records.size(); ++i) {
         DeviceRecord *r = records.at(i);
-        const bool kept = !refused.contains(r->deviceId) && CreateDeviceWorker(r);
-        if (!kept && r->kind <= KindMouseReceiver && !m_deviceMap.contains(r->deviceId))
-            refused.insert(r->deviceId);
+        const uint32_t id = r->deviceId;
+        const uint8_t kind = r->kind;
+        if (refused.contains(id)) {
+            CloseDeviceRecord(r);
+            continue;
+        }
+        const bool kept = CreateDeviceWorker(r); // a record not kept is closed there
+        if (!kept && kind <= KindMouseReceiver && !m_deviceMap.contains(id))
+            refused.insert(id);
+        if (kept && (kind == KindSecondFeatureWired || kind == KindSecondFeatureReceiver))
+            ReadArrivalLater(id, false);
         if (i == 0 && kept)
             first = r;
-        if (!kept && !m_companions.values().contains(r))
-            CloseDeviceRecord(r);
     }
     m_currentDevice = first;
     m_deviceFound = first != nullptr;
@@ -266,21 +280,25 @@ void HID_API::KeepWorker(DeviceRecord *record, QHid_Work_Interface *worker)
         m_manager->AddWorker(record->deviceId, worker);
 }
 
-void HID_API::RefuseWorker(QHid_Work_Interface *worker, uint32_t deviceId, DeviceRecord *record)
+void HID_API::RefuseWorker(QHid_Work_Interface *worker, uint32_t deviceId, const QList<DeviceRecord *> &records)
 {
-    if (worker && m_codeReader->Reads(worker)) {
-        // The code reader may still be reading through this worker: it is never deleted under
-        // it, and the window does not wait for a slow device's transfer (the wait returns at
-        // once when the program's end is asked). What the read uses goes when it has ended.
-        m_codeReader->WaitIdle(10000);
-        if (m_codeReader->Reads(worker)) {
-            m_refusedInRead.append(Refused{worker, deviceId, record});
-            return;
-        }
+    if (!ReadEnded(worker)) {
+        m_refusedInRead.append(Refused{worker, deviceId, records});
+        return;
     }
     DropWorker(worker, deviceId);
-    if (record)
-        CloseDeviceRecord(record);
+    m_manager->CloseRecords(deviceId, records);
+}
+
+bool HID_API::ReadEnded(QHid_Work_Interface *worker)
+{
+    if (!worker || !m_codeReader->Reads(worker))
+        return true;
+    // The code reader may still be reading through this worker: it is never deleted under
+    // it, and the window does not wait for a slow device's transfer (the wait returns at
+    // once when the program's end is asked). What the read uses goes when it has ended.
+    m_codeReader->WaitIdle(10000);
+    return !m_codeReader->Reads(worker);
 }
 
 void HID_API::DropRefusedAfterRead()
@@ -291,8 +309,7 @@ void HID_API::DropRefusedAfterRead()
             continue;
         m_refusedInRead.removeAt(i);
         DropWorker(r.worker, r.deviceId);
-        if (r.record)
-            CloseDeviceRecord(r.record);
+        m_manager->CloseRecords(r.deviceId, r.records);
     }
 }
 
@@ -318,8 +335,10 @@ bool HID_API::CreateDeviceWorker(DeviceRecord *record)
     switch (record->kind) {
     case KindKeyboardWired: case KindKeyboardReceiver:
     case KindMouseWired: case KindMouseReceiver: {
-        if (m_deviceMap.contains(id))
+        if (m_deviceMap.contains(id)) {
+            CloseDeviceRecord(record);
             return false;
+        }
         if (record->kind == KindKeyboardReceiver)
             record->connectionState = StateWirelessAsleep;
         // Set before the worker's listener starts, which reads them on a wake notice; a wired
@@ -329,9 +348,17 @@ bool HID_API::CreateDeviceWorker(DeviceRecord *record)
             record->deviceType = 1;
         }
         QHid_Work_Interface *worker = MakeWorker(record);
-        if (!worker)
+        if (!worker) {
+            CloseDeviceRecord(record);
             return false;
-        const QString code = worker->ReadDeviceCode();
+        }
+        // Read off the GUI thread, the window answering meanwhile; the device may be listed by
+        // a notice of that time (then this record is not kept).
+        const QString code = GrabDeviceCode(worker);
+        if (m_deviceMap.contains(id) || NestedWait::EndRequested()) {
+            RefuseWorker(worker, id, {record});
+            return false;
+        }
         const bool none = IsNoCode(code);
         const bool known = !none && IsKnownProductCode(code);
         if (record->kind == KindMouseWired)
@@ -360,7 +387,7 @@ bool HID_API::CreateDeviceWorker(DeviceRecord *record)
             KeepWorker(record, worker);
             return true;
         }
-        RefuseWorker(worker, id);
+        RefuseWorker(worker, id, {record});
         return false;
     }
     case KindSecondFeatureWired: case KindSecondFeatureReceiver:
@@ -376,14 +403,9 @@ bool HID_API::CreateDeviceWorker(DeviceRecord *record)
         }
         if (record->kind == KindSecondFeatureWired || record->kind == KindSecondFeatureReceiver) {
             m_deviceMap.insert(id, record);
+            // Its code (the reply sets the states) and behind a receiver the sensor's firmware
+            // version are read once both interfaces are set (ReadArrivalLater).
             worker->SetDevices(record, worker->Device() ? nullptr : record);
-            worker->ReadDeviceCode(); // the reply is not used here
-            if (record->kind == KindSecondFeatureReceiver && !ArrivalCancelled(id)) {
-                DelayMs(200);
-                CmdControlPixArtVersion version; // the sensor firmware version, shown by the tile
-                version.AttachRecord(record);
-                worker->m_Version = version.ReadWiredVersion().toUShort(nullptr, 16);
-            }
         } else {
             // The output/input interface of the same node shares the feature interface's
             // worker and tile; it is not listed itself.
@@ -399,6 +421,7 @@ bool HID_API::CreateDeviceWorker(DeviceRecord *record)
         return true;
     }
     default:
+        CloseDeviceRecord(record);
         return false;
     }
 }
@@ -462,7 +485,7 @@ DeviceRecord *HID_API::AttachArrivedDevice(uint32_t deviceId, ushort vendorId, u
     // The device may have gone, or been listed by a nested notice, during the waits; once the
     // program's end is asked no device is listed any more.
     if (ArrivalCancelled(deviceId) || m_deviceMap.contains(deviceId) || NestedWait::EndRequested()) {
-        RefuseWorker(worker, deviceId, record);
+        RefuseWorker(worker, deviceId, {record});
         return nullptr;
     }
     const bool none = IsNoCode(code);
@@ -485,7 +508,7 @@ DeviceRecord *HID_API::AttachArrivedDevice(uint32_t deviceId, ushort vendorId, u
         KeepWorker(record, worker);
         return record;
     }
-    RefuseWorker(worker, deviceId, record);
+    RefuseWorker(worker, deviceId, {record});
     return nullptr;
 }
 
@@ -501,14 +524,20 @@ void HID_API::on_usb_Input(uint comId, ushort Vid, ushort Pid)
         OpenArrivedDevices(records, comId, Vid, Pid);
         for (int i = 0; i < records.size(); ++i) {
             DeviceRecord *r = records.at(i);
-            const bool kept = !ArrivalCancelled(comId) && CreateDeviceWorker(r);
+            if (ArrivalCancelled(comId)) {
+                CloseDeviceRecord(r);
+                continue;
+            }
+            const bool kept = CreateDeviceWorker(r); // a record not kept is closed there
             if (i == 0 && kept)
                 arrived = r;
-            if (!kept)
-                CloseDeviceRecord(r);
         }
         if (ArrivalCancelled(comId) && arrived) {
             ForgetDevice(comId, m_deviceMap.value(comId), false);
+            arrived = nullptr;
+        }
+        if (arrived) {
+            ReadArrivalLater(comId, true); // told once it has answered, by its name
             arrived = nullptr;
         }
     } else {
@@ -524,6 +553,54 @@ void HID_API::on_usb_Input(uint comId, ushort Vid, ushort Pid)
     if (arrived)
         ShowTip(arrived, 279);
     LogAccessProblems(EnumerateHidInterfaces(Vid, Pid));
+}
+
+void HID_API::ReadArrivalLater(uint32_t deviceId, bool tip)
+{
+    if (!m_arrivalReads.contains(deviceId))
+        m_arrivalReads.append(deviceId);
+    if (auto *worker = qobject_cast<ZR_YX_MouseThread *>(m_manager->Worker(deviceId)))
+        worker->ExpectArrivalRead();
+    if (tip)
+        m_arrivalTips.insert(deviceId);
+    StartArrivalRead();
+}
+
+void HID_API::StartArrivalRead()
+{
+    // Not inside a wait: the code read that waits there takes the reader when it is free.
+    if (NestedWait::Open()) {
+        if (!m_arrivalReadHeld) {
+            m_arrivalReadHeld = true;
+            NestedWait::AfterWaits(this, [this] {
+                m_arrivalReadHeld = false;
+                StartArrivalRead();
+            });
+        }
+        return;
+    }
+    while (!m_arrivalReads.isEmpty() && !m_arrivalRequest && !m_codeReader->isRunning() && !m_codeReader->IsBusy()) {
+        const uint32_t id = m_arrivalReads.takeFirst();
+        QHid_Work_Interface *worker = DeviceById(id) ? m_manager->Worker(id) : nullptr;
+        if (worker && m_codeReader->StartRead(worker)) {
+            m_arrivalReadId = id;
+            m_arrivalRequest = m_codeReader->LastRequest();
+        }
+    }
+}
+
+void HID_API::ArrivalReadAnswered(uint32_t deviceId)
+{
+    DeviceRecord *r = DeviceById(deviceId);
+    if (r && m_arrivalTips.remove(deviceId))
+        ShowTip(r, 279);
+    QPointer<QKeyLableItem> tile = m_tileMap.value(deviceId, nullptr);
+    if (tile) {
+        tile->On_UpdataProduct();
+        if (tile)
+            tile->On_UpdataConnect();
+    }
+    RefreshDeviceTiles();
 }
 
 // ---- removal --------------------------------------------------------------------------------
@@ -562,12 +639,13 @@ void HID_API::RemoveTile(uint32_t deviceId)
     tile->deleteLater();
 }
 
-void HID_API::CloseCompanions(uint32_t deviceId)
+void HID_API::CloseCompanions(uint32_t deviceId, DeviceRecord *record)
 {
-    const QList<DeviceRecord *> companions = m_companions.values(deviceId);
+    QList<DeviceRecord *> records = m_companions.values(deviceId);
     m_companions.remove(deviceId);
-    for (DeviceRecord *r : companions)
-        DeviceStatusProbe::CloseWhenFree(r); // a running firmware-status probe closes it at its end
+    if (record)
+        records.append(record);
+    m_manager->CloseRecords(deviceId, records); // after the worker, should a command still run on it
 }
 
 void HID_API::ForgetDevice(uint32_t deviceId, DeviceRecord *record, bool showTip)
@@ -577,17 +655,29 @@ void HID_API::ForgetDevice(uint32_t deviceId, DeviceRecord *record, bool showTip
         if (AudioMonitor *audio = AudioMonitor::instance())
             audio->on_StopGrabEffct();
     m_deviceMap.remove(deviceId);
-    if (m_currentWorker && m_manager->Worker(deviceId) == m_currentWorker)
+    m_arrivalReads.removeAll(deviceId);
+    m_arrivalTips.remove(deviceId);
+    QHid_Work_Interface *worker = m_manager->Worker(deviceId);
+    if (m_currentWorker && worker == m_currentWorker)
         m_currentWorker = nullptr;
-    m_manager->RemoveWorker(deviceId);
+    // A read the arrival reader still makes through the worker keeps it and the records.
+    const bool inRead = !ReadEnded(worker);
+    if (!inRead)
+        m_manager->RemoveWorker(deviceId);
     if (record && showTip)
         ShowTip(record, 280);
     if (record && (record == m_currentDevice || record == m_pageDevice))
         LeaveCurrentDevice(record);
     RemoveTile(deviceId);
-    CloseCompanions(deviceId);
-    if (record)
-        DeviceStatusProbe::CloseWhenFree(record);
+    if (inRead) {
+        QList<DeviceRecord *> records = m_companions.values(deviceId);
+        m_companions.remove(deviceId);
+        if (record)
+            records.append(record);
+        m_refusedInRead.append(Refused{worker, deviceId, records});
+        return;
+    }
+    CloseCompanions(deviceId, record);
 }
 
 void HID_API::on_usb_Output(uint comId, ushort Vid, ushort Pid)
@@ -617,9 +707,8 @@ void HID_API::ReopenDevices(ushort vendorId, ushort productId, bool arrival, uin
         }
         // The notice's own id: asking for id 0 would never find the arrived interface.
         DeviceRecord *record = OpenDevice(deviceId, vendorId, productId);
-        if (record && !CreateDeviceWorker(record) && !m_companions.values().contains(record))
-            CloseDeviceRecord(record);
-        else if (record && m_deviceMap.value(deviceId) == record)
+        // A record not kept is closed there.
+        if (record && CreateDeviceWorker(record) && m_deviceMap.value(deviceId) == record)
             ShowTip(record, 279);
         return;
     }
@@ -734,6 +823,7 @@ void HID_API::StopDeviceWorker(uint32_t deviceId, bool closeHandles)
     DeviceRecord *record = m_deviceMap.take(deviceId);
     RemoveTile(deviceId);
     QHid_Work_Interface *worker = m_manager->Worker(deviceId);
+    ReadEnded(worker); // an arrival read through it ends first
     if (worker) {
         worker->StopListening();
         worker->StopListener();
@@ -745,11 +835,9 @@ void HID_API::StopDeviceWorker(uint32_t deviceId, bool closeHandles)
                 m_pageDevice = nullptr; // closed below; its page is left at the end
         }
     }
-    m_manager->RemoveWorker(deviceId); // waits for a running command and the listener
+    m_manager->RemoveWorker(deviceId); // waits (bounded, answering) for a running command and the listener
     if (closeHandles) {
-        CloseCompanions(deviceId);
-        if (record)
-            DeviceStatusProbe::CloseWhenFree(record);
+        CloseCompanions(deviceId, record);
     } else if (record) {
         // Held apart from the list, so that a device coming back under the same id keeps its own.
         QList<DeviceRecord *> held{record};
@@ -764,11 +852,10 @@ void HID_API::StopDeviceWorker(uint32_t deviceId, bool closeHandles)
 void HID_API::CloseStoppedDevice(uint32_t deviceId)
 {
     const QList<DeviceRecord *> held = m_stopped.take(deviceId);
-    for (DeviceRecord *r : held) {
+    for (DeviceRecord *r : held)
         if (r == m_currentDevice || r == m_pageDevice)
             LeaveCurrentDevice(r);
-        DeviceStatusProbe::CloseWhenFree(r);
-    }
+    m_manager->CloseRecords(deviceId, held); // after the worker, should its command still run
 }
 
 // ---- tiles ----------------------------------------------------------------------------------
@@ -1140,7 +1227,8 @@ int HID_API::ShowDeviceVersion(DeviceRecord *record, QLabel *versionLabel, QLabe
         stateLabel->setText(GetLangText(423));
         return 0;
     }
-    versionLabel->setText(GetLangText(70) + QString::asprintf(":V%x", unsigned(DeviceVersionNumber(record))));
+    // Read when the record was opened: no lock of the record on this thread.
+    versionLabel->setText(GetLangText(70) + QString::asprintf(":V%x", unsigned(record->version.load())));
     const QKeyLableItem *tile = m_tileMap.value(record->deviceId, nullptr);
     const bool first = tile && tile->FirstUpdateFound();
     const bool second = tile && tile->SecondUpdateFound();
@@ -1183,9 +1271,7 @@ int HID_API::ShowMouseDeviceVersion(DeviceRecord *record, QLabel *versionLabel, 
             return 0;
         }
     }
-    uint16_t version = receiver->version;
-    if (version == 0)
-        version = DeviceVersionNumber(receiver);
+    const uint16_t version = receiver->version; // read when the record was opened
     versionLabel->setText(GetLangText(349) + QString::asprintf(":V%x", unsigned(version)));
     const QKeyLableItem *tile = m_tileMap.value(receiver->deviceId, nullptr);
     const bool first = tile && tile->FirstUpdateFound();

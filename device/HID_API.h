@@ -108,6 +108,8 @@ public:
     static ProductRecord FindProductRecord(const QString &code);
 
     // ---- the page's work ----
+    // Lists the record with a worker (its code read off the GUI thread); false: not kept, and
+    // the record is closed (once a read through it has ended).
     bool CreateDeviceWorker(DeviceRecord *record);
     DeviceRecord *AttachArrivedDevice(uint32_t deviceId, ushort vendorId, ushort productId);
     void ReopenDevices(ushort vendorId, ushort productId, bool arrival, uint32_t deviceId = 0);
@@ -192,7 +194,10 @@ private:
     void WorkOffNotices();
     // Deletes a worker that is not kept, and closes its record when one is given. While the
     // code reader still reads through it, both are kept until the read has ended.
-    void RefuseWorker(QHid_Work_Interface *worker, uint32_t deviceId, DeviceRecord *record = nullptr);
+    void RefuseWorker(QHid_Work_Interface *worker, uint32_t deviceId, const QList<DeviceRecord *> &records);
+    // No arrival read runs through the worker (any more): waited for, the window answering, at
+    // most 10 s; false while it still runs.
+    bool ReadEnded(QHid_Work_Interface *worker);
     void DropWorker(QHid_Work_Interface *worker, uint32_t deviceId);
     void DropRefusedAfterRead();
     QHid_Work_Interface *MakeWorker(DeviceRecord *record);
@@ -200,12 +205,19 @@ private:
     void ForgetDevice(uint32_t deviceId, DeviceRecord *record, bool showTip);
     void LeaveCurrentDevice(DeviceRecord *record);
     void RemoveTile(uint32_t deviceId);
-    void CloseCompanions(uint32_t deviceId);
+    // Closes the companions of an id and the record, after the id's worker.
+    void CloseCompanions(uint32_t deviceId, DeviceRecord *record = nullptr);
     void ShowTip(DeviceRecord *record, uint textId);
     void HoldGoing(uint32_t deviceId);
     void ReleaseGoing(uint32_t deviceId, bool stays);
     void UpdatePageInput();
     bool ArrivalCancelled(uint32_t deviceId) const { return m_cancelledArrivals.contains(deviceId); }
+    // A second-family device's arrival reads (its code and states, a receiver's sensor version)
+    // run on the arrival reader without the GUI thread waiting; its tile follows their answer,
+    // and with `tip` the arrival is told then.
+    void ReadArrivalLater(uint32_t deviceId, bool tip);
+    void StartArrivalRead();
+    void ArrivalReadAnswered(uint32_t deviceId);
     void ResizeOverlay();
 
     QKeyLableItem *m_selectedTile = nullptr;
@@ -218,7 +230,7 @@ private:
     {
         QHid_Work_Interface *worker = nullptr;
         uint32_t deviceId = 0;
-        DeviceRecord *record = nullptr;
+        QList<DeviceRecord *> records;
     };
     QList<Refused> m_refusedInRead;
     QHid_Work_Interface *m_currentWorker = nullptr;
@@ -254,6 +266,11 @@ private:
     QSet<uint32_t> m_going;
     QSet<uint32_t> m_arrivalsInProgress;
     QSet<uint32_t> m_cancelledArrivals;
+    QList<uint32_t> m_arrivalReads; // waiting for the reader, in arrival order
+    QSet<uint32_t> m_arrivalTips;
+    quint64 m_arrivalRequest = 0;   // the one it reads now
+    uint32_t m_arrivalReadId = 0;
+    bool m_arrivalReadHeld = false;
     bool m_deviceFound = false;
 
     static HID_API *s_instance;

@@ -32,13 +32,20 @@ bool QHID_TempWokThred::WaitIdle(int timeoutMs)
 
 bool QHID_TempWokThred::on_GetProductPassWord(QHid_Work_Interface *FacePtr)
 {
-    if (!WaitIdle(3000))
+    if (!WaitIdle(3000) || !StartRead(FacePtr))
         return false; // the earlier read still holds the thread: this request gets no code
-    m_worker = FacePtr;
+    return WaitIdle(3000);
+}
+
+bool QHID_TempWokThred::StartRead(QHid_Work_Interface *worker)
+{
+    if (isRunning() || m_busy)
+        return false;
+    m_worker = worker;
     m_request.fetch_add(1);
     m_busy = true;
     start(QThread::InheritPriority);
-    return WaitIdle(3000);
+    return true;
 }
 
 void QHID_TempWokThred::run()
@@ -46,7 +53,7 @@ void QHID_TempWokThred::run()
     const quint64 request = m_request.load();
     QHid_Work_Interface *worker = m_worker;
     if (m_busy && worker) {
-        const QString code = worker->ReadDeviceCode();
+        const QString code = worker->ReadArrivalData();
         Q_EMIT GrabCodeSucceed(code);
         Q_EMIT GrabCodeAnswered(request, code);
     }

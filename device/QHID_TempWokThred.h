@@ -5,8 +5,8 @@
 
 class QHid_Work_Interface;
 
-// The short-lived thread that asks a newly arrived device for its device code, so that the
-// request and its reply run off the GUI thread. Every request carries a number, and its reply
+// The short-lived thread that makes a newly arrived device's reads (its device code, and what
+// else its kind reads then), so that the requests and their replies run off the GUI thread. Every request carries a number, and its reply
 // is reported with that number: a late reply of an earlier device is never taken for the
 // code of the next one.
 class QHID_TempWokThred : public QThread
@@ -24,6 +24,9 @@ public:
     bool Reads(const QHid_Work_Interface *worker) const { return m_busy.load() && m_worker == worker; }
     // Waits, processing events, until no read runs; false when it still runs after timeoutMs.
     bool WaitIdle(int timeoutMs);
+    // Starts one read of the worker's device without waiting for it; false while a read runs.
+    // Its answer comes as GrabCodeAnswered with LastRequest().
+    bool StartRead(QHid_Work_Interface *worker);
 
 Q_SIGNALS:
     void GrabCodeSucceed(QString Code);

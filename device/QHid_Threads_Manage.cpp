@@ -10,8 +10,14 @@
 #include "device/MouseConfigRecord.h"
 #include "device/QDpiConfigMange.h"
 #include "device/ZR_DLL_MouseThread.h"
+#include "firmware/DeviceStatusProbe.h"
 
+#include "app/NestedWait.h"
+
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 QHid_Threads_Manage::QHid_Threads_Manage(QObject *parent) : QThread(parent)
 {
@@ -30,8 +36,10 @@ QHid_Threads_Manage::~QHid_Threads_Manage()
         QMutexLocker lock(&m_Lock);
         m_Pending.clear();
     }
+    // The window has gone: the last command ends by its transfers' own time-outs.
     wait();
-    StopAll();
+    StopAll(false);
+    ReapRetired(true);
 }
 
 QHid_Work_Interface *QHid_Threads_Manage::Worker(uint32_t deviceId) const
@@ -148,49 +156,134 @@ bool QHid_Threads_Manage::AddWorker(uint32_t deviceId, QHid_Work_Interface *work
     return true;
 }
 
-void QHid_Threads_Manage::WaitUntilNotBusy(QHid_Work_Interface *worker)
+bool QHid_Threads_Manage::IsBusy(QHid_Work_Interface *worker) const
 {
-    while (worker && m_Busy == worker)
-        m_Changed.wait(&m_Lock);
+    QMutexLocker lock(&m_Lock);
+    return worker ? m_Busy == worker : m_Busy != nullptr;
 }
 
-void QHid_Threads_Manage::RemoveWorker(uint32_t deviceId)
+bool QHid_Threads_Manage::WaitUntilNotBusy(QHid_Work_Interface *worker, bool answer)
+{
+    QDeadlineTimer deadline(kBusyBoundMs);
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!answer || !app || QThread::currentThread() != app->thread()) {
+        QMutexLocker lock(&m_Lock);
+        while (worker ? m_Busy == worker : m_Busy != nullptr)
+            if (!m_Changed.wait(&m_Lock, deadline))
+                break;
+        return worker ? m_Busy != worker : m_Busy == nullptr;
+    }
+    if (!IsBusy(worker))
+        return true;
+    // In short slices, the window answering between them; what a removal would free meanwhile
+    // is held until this wait has returned.
+    NestedWait::Scope wait;
+    while (IsBusy(worker)) {
+        if (deadline.hasExpired() || NestedWait::EndRequested())
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        NestedWait::Exec(loop);
+    }
+    return true;
+}
+
+bool QHid_Threads_Manage::RemoveWorker(uint32_t deviceId)
 {
     QHid_Work_Interface *worker = nullptr;
     {
         QMutexLocker lock(&m_Lock);
         worker = m_Workers.take(deviceId);
         if (!worker)
-            return;
-        WaitUntilNotBusy(worker); // never deleted while the manager's thread uses it
+            return true;
     }
+    // Retired from here on: records closed during the wait are closed after it. A second
+    // removal asked meanwhile finds no worker.
+    m_Retired.append(Retired{worker, deviceId, {}, true});
+    ++m_RetiredCount;
+    const bool free = WaitUntilNotBusy(worker, true); // never deleted while the manager's thread uses it
+    for (Retired &r : m_Retired)
+        if (r.worker == worker)
+            r.waited = false;
+    if (!free) {
+        WriteLogLine(QStringLiteral("worker of device %1 removed while its command runs: deleted after it").arg(deviceId));
+        return false;
+    }
+    for (int i = 0; i < m_Retired.size(); ++i) {
+        if (m_Retired.at(i).worker != worker)
+            continue;
+        const Retired r = m_Retired.takeAt(i);
+        --m_RetiredCount;
+        DeleteWorker(r.worker);
+        for (DeviceRecord *record : r.records)
+            DeviceStatusProbe::CloseWhenFree(record); // after a firmware-status probe still asking it
+        break;
+    }
+    return true;
+}
+
+bool QHid_Threads_Manage::StopAll(bool answer)
+{
+    {
+        QMutexLocker lock(&m_Lock);
+        for (auto it = m_Workers.cbegin(); it != m_Workers.cend(); ++it) {
+            m_Retired.append(Retired{it.value(), it.key(), {}, false});
+            ++m_RetiredCount;
+        }
+        m_Workers.clear();
+        m_Pending.clear();
+    }
+    const bool free = WaitUntilNotBusy(nullptr, answer);
+    ReapRetired(!isRunning());
+    return free && m_Retired.isEmpty();
+}
+
+void QHid_Threads_Manage::CloseRecords(uint32_t deviceId, const QList<DeviceRecord *> &records)
+{
+    for (int i = m_Retired.size() - 1; i >= 0; --i)
+        if (m_Retired.at(i).deviceId == deviceId) {
+            m_Retired[i].records += records;
+            return;
+        }
+    for (DeviceRecord *record : records)
+        DeviceStatusProbe::CloseWhenFree(record); // after a firmware-status probe still asking it
+}
+
+void QHid_Threads_Manage::ReapRetired(bool all)
+{
+    if (!all && NestedWait::Open()) {
+        // What it frees may be held by the code that waits.
+        if (!m_ReapHeld) {
+            m_ReapHeld = true;
+            NestedWait::AfterWaits(this, [this] {
+                m_ReapHeld = false;
+                ReapRetired();
+            });
+        }
+        return;
+    }
+    for (int i = 0; i < m_Retired.size();) {
+        const Retired r = m_Retired.at(i);
+        if (!all && (r.waited || IsBusy(r.worker))) {
+            ++i;
+            continue;
+        }
+        m_Retired.removeAt(i);
+        --m_RetiredCount;
+        DeleteWorker(r.worker);
+        for (DeviceRecord *record : r.records)
+            DeviceStatusProbe::CloseWhenFree(record); // after a firmware-status probe still asking it
+    }
+}
+
+void QHid_Threads_Manage::DeleteWorker(QHid_Work_Interface *worker)
+{
     worker->StopListening();
     worker->StopListener();
     worker->wait(2000);
     disconnect(worker, nullptr, this, nullptr);
     worker->disconnect();
     delete worker;
-}
-
-void QHid_Threads_Manage::StopAll()
-{
-    QList<QHid_Work_Interface *> all;
-    {
-        QMutexLocker lock(&m_Lock);
-        for (auto it = m_Workers.cbegin(); it != m_Workers.cend(); ++it)
-            all.append(it.value());
-        m_Workers.clear();
-        m_Pending.clear();
-        while (m_Busy)
-            m_Changed.wait(&m_Lock);
-    }
-    for (QHid_Work_Interface *worker : all) {
-        worker->StopListener();
-        worker->StopListening();
-        worker->wait(2000);
-        worker->disconnect();
-        delete worker;
-    }
 }
 
 // ---- requests -------------------------------------------------------------------------------
@@ -201,7 +294,8 @@ void QHid_Threads_Manage::Submit(const Command &command)
     {
         QMutexLocker lock(&m_Lock);
         Command c = command;
-        c.deviceId = m_CurrentDeviceId;
+        if (!c.deviceId)
+            c.deviceId = m_CurrentDeviceId;
         bool replaced = false;
         for (Command &waiting : m_Pending)
             if (waiting.code == c.code && waiting.deviceId == c.deviceId) {
@@ -410,6 +504,8 @@ void QHid_Threads_Manage::run()
         m_Busy = nullptr;
         m_HasConfigBlock = false;
         m_Changed.wakeAll();
+        if (m_RetiredCount > 0) // a worker removed during this command may go now
+            QMetaObject::invokeMethod(this, [this] { ReapRetired(); }, Qt::QueuedConnection);
     }
 }
 
@@ -471,6 +567,14 @@ void QHid_Threads_Manage::Perform(QHid_Work_Interface *worker, const Command &c)
         break;
     case 25: worker->WriteDiyColorMap(); break;
     case 26: worker->SynchronizingDeviceData(); break;
+    case 27: {
+        // A mouse's stage notice found no data: read here, the stage applied on the GUI thread.
+        worker->SynchronizingDeviceData();
+        const uint32_t id = c.deviceId;
+        const uchar level = c.byteArg;
+        QMetaObject::invokeMethod(this, [this, id, level] { ApplyDpiLevel(id, level); }, Qt::QueuedConnection);
+        break;
+    }
     default: break; // 5, 9, 17 and unknown codes: nothing
     }
 }
@@ -479,12 +583,27 @@ void QHid_Threads_Manage::Perform(QHid_Work_Interface *worker, const Command &c)
 
 void QHid_Threads_Manage::on_Mouse_Dpi_Chenge(uint DeviceId, uchar leve)
 {
-    QHid_Work_Interface *worker = Worker(DeviceId);
-    DeviceRecord *device = MouseRecordDevice(worker);
+    DeviceRecord *device = MouseRecordDevice(Worker(DeviceId));
     if (!device)
         return;
-    if (!std::atomic_load(&device->mouseData))
-        worker->SynchronizingDeviceData();
+    if (std::atomic_load(&device->mouseData)) {
+        ApplyDpiLevel(DeviceId, leve);
+        return;
+    }
+    // The GUI thread does not wait for the device: the manager's thread reads its data first.
+    Command c;
+    c.code = 27;
+    c.deviceId = DeviceId;
+    c.byteArg = leve;
+    Submit(c);
+}
+
+void QHid_Threads_Manage::ApplyDpiLevel(uint32_t DeviceId, uchar leve)
+{
+    // Looked up again: the device may have gone while its data was read.
+    DeviceRecord *device = MouseRecordDevice(Worker(DeviceId));
+    if (!device)
+        return;
     const std::shared_ptr<MouseConfigRecord> record = std::atomic_load(&device->mouseData);
     if (!record)
         return;

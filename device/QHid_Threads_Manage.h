@@ -34,8 +34,19 @@ public:
     QHid_Work_Interface *CurrentWorker() const;
     QHid_Work_Interface *CreateWorker(uint32_t deviceId, DeviceRecord *device);
     bool AddWorker(uint32_t deviceId, QHid_Work_Interface *worker);
-    void RemoveWorker(uint32_t deviceId);
-    void StopAll();
+    // The longest the GUI thread waits for the command that runs on a worker it removes.
+    static constexpr int kBusyBoundMs = 10000;
+    // Stops and deletes the worker of an id. A command the manager's thread runs on it is
+    // waited for, at most kBusyBoundMs, the window answering meanwhile (a nested wait); a
+    // worker still busy then is deleted once that command has ended. True: the worker is gone
+    // (or there was none).
+    bool RemoveWorker(uint32_t deviceId);
+    // The same for every worker; waiting commands are dropped. `answer`: events are processed
+    // during the wait (false while the window is being destroyed).
+    bool StopAll(bool answer = true);
+    // Closes the records of a removed worker's device after the worker: at once, or when its
+    // deletion that waits for its command comes.
+    void CloseRecords(uint32_t deviceId, const QList<DeviceRecord *> &records);
     QList<uint32_t> WorkerIds() const;
 
     // The command last taken up by run; -1 before the first.
@@ -122,9 +133,19 @@ private:
         bool hasBlock = false;
         uchar byteArg = 0;
     };
+    // Queues a command for the current device; one that names its device keeps it.
     void Submit(const Command &command);
     void Perform(QHid_Work_Interface *worker, const Command &command);
-    void WaitUntilNotBusy(QHid_Work_Interface *worker); // m_Lock held
+    // The stage a mouse reported, once its data is read (GUI thread).
+    void ApplyDpiLevel(uint32_t deviceId, uchar level);
+    // Waits until no command runs on the worker (null: on any), for at most kBusyBoundMs;
+    // false when one still runs then, or the program's end was asked.
+    bool WaitUntilNotBusy(QHid_Work_Interface *worker, bool answer);
+    bool IsBusy(QHid_Work_Interface *worker) const;
+    // Deletes the removed workers no command runs on (and closes their records); `all`: every
+    // one, the manager's thread having ended.
+    void ReapRetired(bool all = false);
+    void DeleteWorker(QHid_Work_Interface *worker);
 
     std::atomic<uint32_t> m_CurrentDeviceId{0};
     QHash<uint32_t, QHid_Work_Interface *> m_Workers;
@@ -133,6 +154,17 @@ private:
     QList<Command> m_Pending;
     bool m_RunActive = false;
     QHid_Work_Interface *m_Busy = nullptr;
+    // Workers removed while a command ran on them, with the records closed after them (GUI thread).
+    struct Retired
+    {
+        QHid_Work_Interface *worker = nullptr;
+        uint32_t deviceId = 0;
+        QList<DeviceRecord *> records;
+        bool waited = false; // its RemoveWorker still waits for it
+    };
+    QList<Retired> m_Retired;
+    std::atomic<int> m_RetiredCount{0};
+    bool m_ReapHeld = false;
     // the command taken up last
     int m_CommandCode = -1;
     QStringList m_StringArgs;

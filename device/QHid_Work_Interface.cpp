@@ -109,6 +109,7 @@ void QHid_Work_Interface::SetRetransmissions(int count)
 void QHid_Work_Interface::SetOptionFlag(uchar) {}
 void QHid_Work_Interface::ReadStatusOnce(uchar) {}
 QString QHid_Work_Interface::ReadDeviceCode() { return QString(); }
+QString QHid_Work_Interface::ReadArrivalData() { return ReadDeviceCode(); }
 bool QHid_Work_Interface::CheckOnline() { return false; }
 void QHid_Work_Interface::WriteKeys() {}
 void QHid_Work_Interface::WriteDpiTable() {}

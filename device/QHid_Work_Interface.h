@@ -56,6 +56,9 @@ public:
     virtual void SetOptionFlag(uchar flag);
     virtual void ReadStatusOnce(uchar timeoutMs);
     virtual QString ReadDeviceCode();
+    // What a device's arrival reads, on the arrival reader's thread (never the GUI thread):
+    // the device code, and whatever else the kind reads then.
+    virtual QString ReadArrivalData();
     virtual bool CheckOnline();
     virtual void WriteKeys();
     // A failed WriteKeys has said its cause itself: the manager adds no generic tip.

@@ -8,6 +8,7 @@
 #include "device/DeviceRecord.h"
 #include "device/MouseConfigRecord.h"
 #include "device/MouseParamFile.h"
+#include "firmware/CmdControlPixArtVersion.h"
 #include "macros/QJsonConfing.h"
 #include "mouse/QLStyleBoraWidget.h"
 
@@ -142,6 +143,30 @@ QString ZR_YX_MouseThread::ReadDeviceCode()
         SetBothStates(At(reply, 6) ? StateWirelessAwake : StateWirelessAsleep);
     else
         SetBothStates(StateWired);
+    return code;
+}
+
+void ZR_YX_MouseThread::ExpectArrivalRead()
+{
+    std::lock_guard<std::mutex> lock(m_arrivalLock);
+    m_arrivalPending = true;
+}
+
+QString ZR_YX_MouseThread::ReadArrivalData()
+{
+    const QString code = ReadDeviceCode();
+    DeviceRecord *c = m_CommandDevice;
+    if (c && c->kind == KindSecondFeatureReceiver) {
+        msleep(200);
+        CmdControlPixArtVersion version;
+        version.AttachRecord(c);
+        m_Version = version.ReadWiredVersion().toUShort(nullptr, 16);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_arrivalLock);
+        m_arrivalPending = false;
+    }
+    m_arrivalEnded.notify_all();
     return code;
 }
 
@@ -356,6 +381,11 @@ void ZR_YX_MouseThread::WriteDpiTable()
 
 void ZR_YX_MouseThread::SynchronizingDeviceData()
 {
+    {
+        // The arrival's reads first (they end by their own time-outs; 10 s at most here).
+        std::unique_lock<std::mutex> lock(m_arrivalLock);
+        m_arrivalEnded.wait_for(lock, std::chrono::seconds(10), [this] { return !m_arrivalPending; });
+    }
     DeviceRecord *c = m_CommandDevice;
     auto endWait = [] {
         if (MainWidget *main = MainWidget::instance())

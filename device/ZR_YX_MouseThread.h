@@ -8,6 +8,9 @@
 #include <QByteArray>
 #include <QList>
 
+#include <condition_variable>
+#include <mutex>
+
 struct MouseKeyRow;
 
 class ZR_YX_MouseThread : public QHid_Work_Interface
@@ -23,6 +26,11 @@ public:
     DeviceRecord *CommandDevice() const { return m_CommandDevice; }
 
     QString ReadDeviceCode() override;
+    // The code; behind a receiver also the sensor's firmware version (m_Version), shown by the tile.
+    QString ReadArrivalData() override;
+    // The arrival's reads are asked (GUI thread): the data read waits for their end, as it needs
+    // the code and states they set.
+    void ExpectArrivalRead();
     bool CheckOnline() override;
     // The selected button's assignment; for a macro row every macro row's macro is uploaded first.
     void WriteKeys() override;
@@ -36,6 +44,13 @@ public:
 
     bool IsDeviceOnline();
     void ResetDevice();
+
+private:
+    std::mutex m_arrivalLock;
+    std::condition_variable m_arrivalEnded;
+    bool m_arrivalPending = false;
+
+public:
     bool VerifyReply(const QByteArray &sent);
     static ProductRecord FindProductByCode(const QString &code);
     // A new settings record from the 56 image bytes and the 20 information bytes, attached to the

@@ -82,6 +82,7 @@ private Q_SLOTS:
     void runningArgumentsUntouched();
     void configBlockCommand();
     void duplicateAddKeepsOldWorker();
+    void removeWhileRunningWaits_data();
     void removeWhileRunningWaits();
     void relays();
     void createWorkerByKind();
@@ -221,21 +222,37 @@ void TestDeviceManager::duplicateAddKeepsOldWorker()
     QCOMPARE(m_manager->Worker(7), old);
 }
 
+void TestDeviceManager::removeWhileRunningWaits_data()
+{
+    QTest::addColumn<int>("slowMs");
+    QTest::newRow("the command ends within the bound") << 200;
+    QTest::newRow("the command outlasts the bound") << QHid_Threads_Manage::kBusyBoundMs + 1000;
+}
+
 void TestDeviceManager::removeWhileRunningWaits()
 {
+    QFETCH(int, slowMs);
+    const bool inBound = slowMs < QHid_Threads_Manage::kBusyBoundMs;
     StubWorker *w = Add(7);
-    w->slowMs = 200;
+    w->slowMs = slowMs;
     QPointer<StubWorker> guard = w;
     m_manager->SetCurrentDeviceId(7);
     m_manager->on_KeyResetLightModel();
     QTRY_VERIFY(!w->Calls().isEmpty());
+    int ticks = 0; // the window answers during the wait
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+    tick.start(10);
     QElapsedTimer t;
     t.start();
-    m_manager->RemoveWorker(7); // waits for the command on it to end
-    QVERIFY(guard.isNull());
-    QVERIFY(t.elapsed() >= 100);
+    QCOMPARE(m_manager->RemoveWorker(7), inBound); // waits for the command on it to end, within the bound
+    QVERIFY(t.elapsed() >= std::min(slowMs, QHid_Threads_Manage::kBusyBoundMs) - 100);
+    QVERIFY2(ticks >= t.elapsed() / 40, qPrintable(QString::number(ticks)));
+    m_manager->CloseRecords(7, {new DeviceRecord}); // closed after the worker
+    QCOMPARE(guard.isNull(), inBound); // never deleted while the manager's thread uses it
+    QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 5000);
     QVERIFY(!m_manager->Worker(7));
-    m_manager->RemoveWorker(7); // unregistered: nothing
+    QVERIFY(m_manager->RemoveWorker(7)); // unregistered: nothing
     m_manager->on_KeyResetLightModel();
     QVERIFY(m_manager->WaitIdle(5000));
 }

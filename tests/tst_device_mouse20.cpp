@@ -399,7 +399,15 @@ void TestDeviceMouse20::dpiLevelFromMouse()
     m_worker = nullptr;
     QVERIFY(manager.AddWorker(m_rec->deviceId, worker));
     QSignalSpy dpi(&manager, &QHid_Threads_Manage::ThreadDPichange);
-    manager.on_Mouse_Dpi_Chenge(m_rec->deviceId, uchar(3)); // no record yet: it is read first
+    emu::Knobs slow;
+    slow.writeDelayMs = 500; // the data read's first transfer alone takes this long
+    m_dev->setKnobs(slow);
+    QElapsedTimer gui;
+    gui.start();
+    manager.on_Mouse_Dpi_Chenge(m_rec->deviceId, uchar(3)); // no record yet: it is read first, off this thread
+    QVERIFY2(gui.elapsed() < 400 && dpi.isEmpty(), qPrintable(QString::number(gui.elapsed())));
+    QTRY_COMPARE_WITH_TIMEOUT(dpi.count(), 1, 10000);
+    m_dev->setKnobs(emu::Knobs());
     const std::shared_ptr<MouseConfigRecord> r = m_rec->mouseData;
     QVERIFY(r);
     QCOMPARE(r->currentStage, uint8_t(3));

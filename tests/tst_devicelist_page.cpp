@@ -13,6 +13,7 @@
 #include "device/QHid_Work_Interface.h"
 #include "device/QKeyLableItem.h"
 #include "keyboard/QLStyleKeybordTabWidget.h"
+#include "mouse/QLStyleMouseTabWidget.h"
 #include "platform/HidPlatform.h"
 #include "tests/emu/EmuControl.h"
 #include "tests/emu/EmuStdinControl.h"
@@ -32,6 +33,8 @@
 #include <QtTest>
 #include <hidapi.h>
 #include <memory>
+#include <sched.h>
+#include <thread>
 
 using emu::Model;
 
@@ -103,6 +106,85 @@ int VisibleTiles(HID_API *page)
     return page->ListWidget()->VisibleWidgets().size();
 }
 
+// Keeps each thread of the process (later ones too) on a CPU of its own, round-robin over the
+// process's CPUs, as a multi-core scheduler may place them; all CPUs again at the end.
+class ThreadSpread
+{
+public:
+    ThreadSpread()
+    {
+        sched_getaffinity(0, sizeof m_all, &m_all);
+        m_thread = std::thread([this] {
+            for (; !m_stop; std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+                Apply(false);
+        });
+    }
+    ~ThreadSpread()
+    {
+        m_stop = true;
+        m_thread.join();
+        Apply(true);
+    }
+    int Cpus() const { return CPU_COUNT(&m_all); }
+
+private:
+    void Apply(bool all)
+    {
+        const QStringList tids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (int i = 0, cpu = -1; i < tids.size(); ++i) {
+            do
+                cpu = (cpu + 1) % CPU_SETSIZE;
+            while (!CPU_ISSET(cpu, &m_all));
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            sched_setaffinity(tids.at(i).toInt(), sizeof one, all ? &m_all : &one);
+        }
+    }
+    cpu_set_t m_all;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// The longest time the GUI thread answered no timer while armed, beside the worst lateness of a
+// thread that only sleeps 10 ms at a time (what the machine itself delays).
+class SilenceMeter
+{
+public:
+    SilenceMeter() : m_beat([this] {
+        for (QElapsedTimer t; !m_stop; m_late = m_armed ? std::max<qint64>(m_late, t.elapsed() - 10) : m_late.load())
+            t.start(), std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    })
+    {
+        m_clock.start();
+        QObject::connect(&m_tick, &QTimer::timeout, [this] { Gap(); });
+        m_tick.start(10);
+    }
+    ~SilenceMeter() { m_stop = true, m_beat.join(); }
+    void Arm(const char *what) { m_what = what, m_last = m_clock.elapsed(), m_armed = true; }
+    void Disarm() { Gap(), m_armed = false; }
+    bool Answered() const { return m_longest <= 250 + m_late; }
+    QString Verdict() const
+    {
+        return QStringLiteral("GUI silent %1 ms (%2), a sleeping thread late %3 ms").arg(m_longest).arg(m_where).arg(m_late);
+    }
+
+private:
+    void Gap()
+    {
+        const qint64 now = m_clock.elapsed();
+        if (m_armed && now - m_last > m_longest)
+            m_longest = now - m_last, m_where = m_what;
+        m_last = now;
+    }
+    QTimer m_tick;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0, m_longest = 0;
+    const char *m_what = "", *m_where = "";
+    std::atomic<bool> m_armed{false}, m_stop{false};
+    std::atomic<qint64> m_late{0};
+    std::thread m_beat;
+};
 } // namespace
 
 class TstDeviceListPage : public QObject
@@ -132,6 +214,8 @@ private Q_SLOTS:
     void closeDuringASlowCodeRead();
     void tilesClickedInOneWait_data();
     void tilesClickedInOneWait();
+    void pagesOpenBesideListeners_data();
+    void pagesOpenBesideListeners();
 
 private:
     std::unique_ptr<TestProgramDir> m_dir;
@@ -407,10 +491,11 @@ void TstDeviceListPage::secondFamilyMouseOneTile()
     QTRY_COMPARE_WITH_TIMEOUT(page->TileMap().size(), 2, 8000);
     QCOMPARE(page->DeviceMap().size(), 2);
     QCOMPARE(page->ListWidget()->Widgets().size(), 2);
-    // the listening interface has the feature interface's state before any notice
+    // the listening interface has the feature interface's state, read after the arrival, before any notice
     QHid_Work_Interface *rxWorker = page->Manager()->Worker(rx);
     QTRY_VERIFY_WITH_TIMEOUT(rxWorker->Device() != rxWorker->m_CommandDevice, 5000);
-    QCOMPARE(int(rxWorker->Device()->connectionState), int(StateWirelessAwake));
+    QTRY_COMPARE(int(rxWorker->Device()->connectionState), int(StateWirelessAwake));
+    QTRY_VERIFY(rxWorker->m_Version); // the sensor's version is read after the states
     // the tooltip names the sensor's version that the receiver reported on arrival
     QShowEvent shown;
     for (uint32_t id : {node, rx})
@@ -661,6 +746,68 @@ void TstDeviceListPage::tilesClickedInOneWait()
     QCOMPARE(page->PageDevice(), page->DeviceById(other));
     if (mouse)
         QVERIFY(QLStyleKeybordTabWidget::instance()->BuiltProduct().isEmpty());
+}
+
+// At the listeners' real read periods, each thread on a CPU of its own: the device page opens
+// within 2 s, 20 of 20 times, and the window answers while the tile appears, the update check
+// runs and the page is left.
+void TstDeviceListPage::pagesOpenBesideListeners_data()
+{
+    QTest::addColumn<int>("model");
+    QTest::newRow("keyboard") << int(Model::KeyboardWired);
+    QTest::newRow("keyboard-receiver") << int(Model::KeyboardReceiver);
+    QTest::newRow("mouse") << int(Model::MouseWired);
+    QTest::newRow("mouse-receiver") << int(Model::MouseReceiver);
+    QTest::newRow("mouse2") << int(Model::SecondFamilyWired);
+    QTest::newRow("mouse2-receiver") << int(Model::SecondFamilyReceiver);
+}
+
+void TstDeviceListPage::pagesOpenBesideListeners()
+{
+    QFETCH(int, model);
+    HID_API::SetWorkerFactory(nullptr); // the program's workers; the emulator's time scale is 1
+    ThreadSpread spread;
+    if (spread.Cpus() < 2)
+        QSKIP("one CPU: threads cannot be placed apart");
+    MainWidget w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    HID_API *page = HID_API::instance();
+    MessageAnswerer answers; // a refused open says so: the check below names it
+    SilenceMeter silence;
+    silence.Arm("the tile appears");
+    const std::shared_ptr<emu::Device> device = emu::MakeDevice(Model(model));
+    emu::Knobs slow;
+    slow.writeDelayMs = 400; // each transfer of the arrival's reads takes this long
+    device->setKnobs(slow);
+    const uint32_t node = emu::Plug(device);
+    QTRY_VERIFY_WITH_TIMEOUT(page->TileMap().value(node) && page->TileMap().value(node)->isVisible(), 10000);
+    device->setKnobs(emu::Knobs());
+    silence.Disarm();
+    QVERIFY2(silence.Answered(), qPrintable(silence.Verdict()));
+    silence.Arm("the update check");
+    page->on_CheckHidDeviceVersions(false);
+    silence.Disarm();
+    QKeyLableItem *tile = page->TileMap().value(node);
+    const bool keyboard = page->DeviceById(node)->deviceType == 2;
+    for (int i = 0; i < 20; ++i) {
+        QElapsedTimer open;
+        open.start();
+        tile->on_test();
+        const qint64 took = open.elapsed();
+        QVERIFY2(page->PageDevice() == page->DeviceById(node) && w.TabWidget()->currentIndex() == (keyboard ? 2 : 1)
+                     && took <= 2000 && answers.shown().isEmpty(),
+                 qPrintable(QStringLiteral("open %1: %2 ms %3").arg(i + 1).arg(took).arg(answers.shown())));
+        silence.Arm("the page is left");
+        if (keyboard)
+            QLStyleKeybordTabWidget::instance()->ButExit_on_clicked();
+        else
+            QLStyleMouseTabWidget::instance()->ButExit_on_clicked();
+        QTRY_COMPARE(w.TabWidget()->currentIndex(), 0);
+        QTest::qWait(20); // the tiles are shown again
+        silence.Disarm();
+    }
+    QVERIFY2(silence.Answered(), qPrintable(silence.Verdict()));
 }
 
 QTEST_MAIN(TstDeviceListPage)
