@@ -775,15 +775,16 @@ void TestDeviceTransport::listenerHandsOverTheDevice()
     listener->SetDevice(r);
     listener->StartListening();
     QTest::qWait(3 * readMs);
-    SpreadThreadsOverCpus();
     QElapsedTimer clock;
     qint64 longestNs = 0;
-    for (int i = 0; i < takes; ++i) {
-        clock.start();
-        std::lock_guard<DeviceIoLock> hold(r->io);
-        longestNs = std::max(longestNs, clock.nsecsElapsed());
+    {
+        ThreadSpread spread;
+        for (int i = 0; i < takes; ++i) {
+            clock.start();
+            std::lock_guard<DeviceIoLock> hold(r->io);
+            longestNs = std::max(longestNs, clock.nsecsElapsed());
+        }
     }
-    UnspreadThreads();
     listener->StopListening();
     // A read of the listener, and room for a machine busy with other work; a lock taken back
     // by the listener at once kept such a thread waiting for seconds.

@@ -20,6 +20,7 @@
 #include "tests/support/HidTestSupport.h"
 #include "tests/support/MessageAnswerer.h"
 #include "tests/support/TestProgramDir.h"
+#include "tests/support/ThreadSpread.h"
 #include "tests/support/WaitSweep.h"
 #include "widgets/Battery.h"
 #include "widgets/QWaitGifWidget.h"
@@ -33,7 +34,6 @@
 #include <QtTest>
 #include <hidapi.h>
 #include <memory>
-#include <sched.h>
 #include <thread>
 
 using emu::Model;
@@ -105,46 +105,6 @@ int VisibleTiles(HID_API *page)
 {
     return page->ListWidget()->VisibleWidgets().size();
 }
-
-// Keeps each thread of the process (later ones too) on a CPU of its own, round-robin over the
-// process's CPUs, as a multi-core scheduler may place them; all CPUs again at the end.
-class ThreadSpread
-{
-public:
-    ThreadSpread()
-    {
-        sched_getaffinity(0, sizeof m_all, &m_all);
-        m_thread = std::thread([this] {
-            for (; !m_stop; std::this_thread::sleep_for(std::chrono::milliseconds(50)))
-                Apply(false);
-        });
-    }
-    ~ThreadSpread()
-    {
-        m_stop = true;
-        m_thread.join();
-        Apply(true);
-    }
-    int Cpus() const { return CPU_COUNT(&m_all); }
-
-private:
-    void Apply(bool all)
-    {
-        const QStringList tids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        for (int i = 0, cpu = -1; i < tids.size(); ++i) {
-            do
-                cpu = (cpu + 1) % CPU_SETSIZE;
-            while (!CPU_ISSET(cpu, &m_all));
-            cpu_set_t one;
-            CPU_ZERO(&one);
-            CPU_SET(cpu, &one);
-            sched_setaffinity(tids.at(i).toInt(), sizeof one, all ? &m_all : &one);
-        }
-    }
-    cpu_set_t m_all;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
 
 // The longest time the GUI thread answered no timer while armed, beside the worst lateness of a
 // thread that only sleeps 10 ms at a time (what the machine itself delays).

@@ -58,7 +58,7 @@ void Measure(const Listener &l, int takes)
     listener->SetDevice(r);
     listener->StartListening();
     QThread::msleep(3 * l.readMs);
-    SpreadThreadsOverCpus();
+    auto spread = std::make_unique<ThreadSpread>();
     std::vector<double> waits;
     waits.reserve(size_t(takes));
     QElapsedTimer clock;
@@ -68,7 +68,7 @@ void Measure(const Listener &l, int takes)
         std::lock_guard<DeviceIoLock> hold(r->io);
         waits.push_back(clock.nsecsElapsed() / 1e6);
     }
-    UnspreadThreads();
+    spread.reset();
     listener->StopListening();
     listener.reset();
     HidCloseAll(records);

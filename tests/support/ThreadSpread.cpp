@@ -1,53 +1,41 @@
 #include "tests/support/ThreadSpread.h"
 
 #include <QDir>
-#include <QVector>
-#include <algorithm>
-#include <sched.h>
-#include <unistd.h>
+#include <QStringList>
+#include <chrono>
 
-namespace {
-// The CPUs the process was started on, read before anything is placed.
-cpu_set_t g_start;
-const bool g_known = sched_getaffinity(0, sizeof g_start, &g_start) == 0;
-
-QStringList Tasks()
+ThreadSpread::ThreadSpread()
 {
-    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    CPU_ZERO(&m_all);
+    sched_getaffinity(0, sizeof m_all, &m_all);
+    Apply(false); // the threads there are now are apart before the constructor returns
+    m_thread = std::thread([this] {
+        while (!m_stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            Apply(false); // and the ones started since
+        }
+    });
 }
-} // namespace
 
-int SpreadThreadsOverCpus()
+ThreadSpread::~ThreadSpread()
 {
-    if (!g_known)
-        return 0;
-    QVector<int> cpus;
-    for (int c = 0; c < CPU_SETSIZE; ++c)
-        if (CPU_ISSET(c, &g_start))
-            cpus.append(c);
-    if (cpus.isEmpty())
-        return 0;
-    // In the order the threads were made: as long as there are no more threads than CPUs, no
-    // two share one.
-    QList<pid_t> tids;
-    for (const QString &task : Tasks())
-        tids.append(task.toInt());
-    std::sort(tids.begin(), tids.end());
-    int placed = 0;
-    for (pid_t tid : tids) {
+    m_stop = true;
+    m_thread.join();
+    Apply(true);
+}
+
+void ThreadSpread::Apply(bool all)
+{
+    if (CPU_COUNT(&m_all) == 0)
+        return;
+    const QStringList tids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (int i = 0, cpu = -1; i < tids.size(); ++i) {
+        do
+            cpu = (cpu + 1) % CPU_SETSIZE;
+        while (!CPU_ISSET(cpu, &m_all));
         cpu_set_t one;
         CPU_ZERO(&one);
-        CPU_SET(cpus.at(placed % cpus.size()), &one);
-        if (sched_setaffinity(tid, sizeof one, &one) == 0)
-            ++placed;
+        CPU_SET(cpu, &one);
+        sched_setaffinity(tids.at(i).toInt(), sizeof one, all ? &m_all : &one);
     }
-    return placed;
-}
-
-void UnspreadThreads()
-{
-    if (!g_known)
-        return;
-    for (const QString &task : Tasks())
-        sched_setaffinity(task.toInt(), sizeof g_start, &g_start);
 }

@@ -1,8 +1,24 @@
 #pragma once
-// Puts every thread of this process on a CPU of its own (the threads in the order they were made,
-// round the CPUs), as a multi-core scheduler may place them: a lock that one thread releases and
-// takes again at once starves a waiter on another CPU, which one CPU hides. Threads started later
-// keep their creator's CPU until this is called again. Returns the number of threads placed.
-int SpreadThreadsOverCpus();
-// Lets every thread of this process run on every CPU it started with again.
-void UnspreadThreads();
+// While it lives, keeps every thread of the process (later ones too) on a CPU of its own, round
+// the process's CPUs, as a multi-core scheduler may place them: a lock that one thread releases
+// and takes again at once starves a waiter on another CPU, which one CPU hides. All the CPUs
+// again at its end.
+#include <atomic>
+#include <sched.h>
+#include <thread>
+
+class ThreadSpread
+{
+public:
+    ThreadSpread();
+    ~ThreadSpread();
+    ThreadSpread(const ThreadSpread &) = delete;
+    ThreadSpread &operator=(const ThreadSpread &) = delete;
+    int Cpus() const { return CPU_COUNT(&m_all); }
+
+private:
+    void Apply(bool all);
+    cpu_set_t m_all;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
