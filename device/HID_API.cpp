@@ -569,16 +569,8 @@ void HID_API::ReadArrivalLater(uint32_t deviceId, bool tip)
 void HID_API::StartArrivalRead()
 {
     // Not inside a wait: the code read that waits there takes the reader when it is free.
-    if (NestedWait::Open()) {
-        if (!m_arrivalReadHeld) {
-            m_arrivalReadHeld = true;
-            NestedWait::AfterWaits(this, [this] {
-                m_arrivalReadHeld = false;
-                StartArrivalRead();
-            });
-        }
+    if (NestedWait::Held(this, [this] { StartArrivalRead(); }, &m_arrivalReadHeld))
         return;
-    }
     while (!m_arrivalReads.isEmpty() && !m_arrivalRequest && !m_codeReader->isRunning() && !m_codeReader->IsBusy()) {
         const uint32_t id = m_arrivalReads.takeFirst();
         QHid_Work_Interface *worker = DeviceById(id) ? m_manager->Worker(id) : nullptr;
@@ -761,16 +753,8 @@ void HID_API::WorkOffNotices()
     // a wait: what a notice frees may be held by the code that waits.
     if (m_updating || m_handlingNotices)
         return;
-    if (NestedWait::Open()) {
-        if (!m_noticesHeld) {
-            m_noticesHeld = true;
-            NestedWait::AfterWaits(this, [this] {
-                m_noticesHeld = false;
-                WorkOffNotices();
-            });
-        }
+    if (NestedWait::Held(this, [this] { WorkOffNotices(); }, &m_noticesHeld))
         return;
-    }
     m_handlingNotices = true;
     QPointer<HID_API> self(this);
     while (self && !m_updating && !m_pendingNotices.isEmpty())

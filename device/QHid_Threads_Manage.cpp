@@ -251,17 +251,9 @@ void QHid_Threads_Manage::CloseRecords(uint32_t deviceId, const QList<DeviceReco
 
 void QHid_Threads_Manage::ReapRetired(bool all)
 {
-    if (!all && NestedWait::Open()) {
-        // What it frees may be held by the code that waits.
-        if (!m_ReapHeld) {
-            m_ReapHeld = true;
-            NestedWait::AfterWaits(this, [this] {
-                m_ReapHeld = false;
-                ReapRetired();
-            });
-        }
+    // What it frees may be held by the code that waits.
+    if (!all && NestedWait::Held(this, [this] { ReapRetired(); }, &m_ReapHeld))
         return;
-    }
     for (int i = 0; i < m_Retired.size();) {
         const Retired r = m_Retired.at(i);
         if (!all && (r.waited || IsBusy(r.worker))) {
