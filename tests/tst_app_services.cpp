@@ -628,11 +628,7 @@ private Q_SLOTS:
             ::close(fd);
             return set && (::access(QFile::encodeName(path).constData(), W_OK) != 0) == on;
         };
-        const std::shared_ptr<void> undo(nullptr, [&](void *) {
-            readOnly(iniPath, false);
-            readOnly(dir.path(), false);
-            CheckedSave::SetFaultForTest(nullptr);
-        });
+        const std::shared_ptr<void> undo(nullptr, [&](void *) { readOnly(iniPath, false), readOnly(dir.path(), false), CheckedSave::SetFaultForTest(nullptr); });
         QTemporaryDir elsewhere;
         for (const QString &locked : {iniPath, dir.path()}) {
             if (!readOnly(locked, true))

@@ -765,13 +765,8 @@ void TestDeviceTransport::listenerHandsOverTheDevice()
     DeviceRecord *r = HidRecordOfKind(found, m_node, kind);
     QVERIFY(r);
     r->connectionState = kind == KindKeyboardReceiver ? StateWirelessAwake : StateWired;
-    std::unique_ptr<QHid_Work_Interface> listener;
-    if (kind == KindKeyboardReceiver)
-        listener.reset(new ZR_2_0_KeyboradThread);
-    else if (kind == KindMouseWired)
-        listener.reset(new ZR_2_0_MouseThread);
-    else
-        listener.reset(new ZR_YX_MouseThread);
+    std::unique_ptr<QHid_Work_Interface> listener(kind == KindKeyboardReceiver ? new ZR_2_0_KeyboradThread
+        : kind == KindMouseWired ? static_cast<QHid_Work_Interface *>(new ZR_2_0_MouseThread) : new ZR_YX_MouseThread);
     listener->SetDevice(r);
     listener->StartListening();
     QTest::qWait(3 * readMs);

@@ -124,10 +124,7 @@ public:
     void Arm(const char *what) { m_what = what, m_last = m_clock.elapsed(), m_armed = true; }
     void Disarm() { Gap(), m_armed = false; }
     bool Answered() const { return m_longest <= 250 + m_late; }
-    QString Verdict() const
-    {
-        return QStringLiteral("GUI silent %1 ms (%2), a sleeping thread late %3 ms").arg(m_longest).arg(m_where).arg(m_late);
-    }
+    QString Verdict() const { return QStringLiteral("GUI silent %1 ms (%2), a sleeping thread late %3 ms").arg(m_longest).arg(m_where).arg(m_late); }
 
 private:
     void Gap()
@@ -738,8 +735,7 @@ void TstDeviceListPage::pagesOpenBesideListeners()
     silence.Arm("the tile appears");
     const std::shared_ptr<emu::Device> device = emu::MakeDevice(Model(model));
     emu::Knobs slow;
-    slow.writeDelayMs = 400; // each transfer of the arrival's reads takes this long
-    device->setKnobs(slow);
+    slow.writeDelayMs = 400, device->setKnobs(slow); // each transfer of the arrival's reads takes this long
     const uint32_t node = emu::Plug(device);
     QTRY_VERIFY_WITH_TIMEOUT(page->TileMap().value(node) && page->TileMap().value(node)->isVisible(), 10000);
     device->setKnobs(emu::Knobs());
@@ -752,17 +748,13 @@ void TstDeviceListPage::pagesOpenBesideListeners()
     const bool keyboard = page->DeviceById(node)->deviceType == 2;
     for (int i = 0; i < 20; ++i) {
         QElapsedTimer open;
-        open.start();
-        tile->on_test();
+        open.start(), tile->on_test();
         const qint64 took = open.elapsed();
         QVERIFY2(page->PageDevice() == page->DeviceById(node) && w.TabWidget()->currentIndex() == (keyboard ? 2 : 1)
                      && took <= 2000 && answers.shown().isEmpty(),
                  qPrintable(QStringLiteral("open %1: %2 ms %3").arg(i + 1).arg(took).arg(answers.shown())));
         silence.Arm("the page is left");
-        if (keyboard)
-            QLStyleKeybordTabWidget::instance()->ButExit_on_clicked();
-        else
-            QLStyleMouseTabWidget::instance()->ButExit_on_clicked();
+        keyboard ? QLStyleKeybordTabWidget::instance()->ButExit_on_clicked() : QLStyleMouseTabWidget::instance()->ButExit_on_clicked();
         QTRY_COMPARE(w.TabWidget()->currentIndex(), 0);
         QTest::qWait(20); // the tiles are shown again
         silence.Disarm();

@@ -87,9 +87,7 @@ struct DeviceHolder
     explicit DeviceHolder(DeviceRecord *r) : thread([this, r] {
         std::lock_guard lock(r->io);
         held = true;
-        QElapsedTimer since;
-        since.start();
-        while (!release && since.elapsed() < 5000)
+        for (QDeadlineTimer limit(5000); !release && !limit.hasExpired();)
             QThread::msleep(1);
         released = true;
     })
@@ -583,13 +581,11 @@ void TstFirmwareUpdateFlow::tileProbesOffTheWindowsThread()
     QVERIFY(!holder->released); // returned while the device was held
     holder.reset();
     QCOMPARE(tile->CheckCount(), checks + 1);
-    if (offered) { // the probe ran once the device was free, and its answer reached the tile
+    if (offered) // the probe ran once the device was free, and its answer reached the tile
         QTRY_VERIFY_WITH_TIMEOUT(!tile->SecondUpdateFound(), 5000);
-        QCOMPARE(probes(), writes + 1);
-    } else { // nothing offered: the device is not asked at all
+    else // nothing offered: the device is not asked at all
         QTest::qWait(200);
-        QCOMPARE(probes(), writes);
-    }
+    QCOMPARE(probes(), writes + (offered ? 1 : 0));
 }
 
 void TstFirmwareUpdateFlow::dialogTexts()
