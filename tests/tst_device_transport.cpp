@@ -7,9 +7,6 @@
 #include "device/DeviceRecord.h"
 #include "device/HID_API.h"
 #include "device/QHid_Work_Interface.h"
-#include "device/ZR_2_0_KeyboradThread.h"
-#include "device/ZR_2_0_MouseThread.h"
-#include "device/ZR_YX_MouseThread.h"
 #include "tests/emu/EmuControl.h"
 #include "tests/support/HidTestSupport.h"
 #include "tests/support/MouseKeyRows.h"
@@ -764,11 +761,7 @@ void TestDeviceTransport::listenerHandsOverTheDevice()
     m_records += found;
     DeviceRecord *r = HidRecordOfKind(found, m_node, kind);
     QVERIFY(r);
-    r->connectionState = kind == KindKeyboardReceiver ? StateWirelessAwake : StateWired;
-    std::unique_ptr<QHid_Work_Interface> listener(kind == KindKeyboardReceiver ? new ZR_2_0_KeyboradThread
-        : kind == KindMouseWired ? static_cast<QHid_Work_Interface *>(new ZR_2_0_MouseThread) : new ZR_YX_MouseThread);
-    listener->SetDevice(r);
-    listener->StartListening();
+    const std::unique_ptr<QHid_Work_Interface> listener(HidStartListener(r));
     QTest::qWait(3 * readMs);
     QElapsedTimer clock;
     qint64 longestNs = 0;

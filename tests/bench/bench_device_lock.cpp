@@ -8,9 +8,7 @@
 //   bench_device_lock [takes]      default 1000 takes per listener
 #include "device/DeviceRecord.h"
 #include "device/HID_API.h"
-#include "device/ZR_2_0_KeyboradThread.h"
-#include "device/ZR_2_0_MouseThread.h"
-#include "device/ZR_YX_MouseThread.h"
+#include "device/QHid_Work_Interface.h"
 #include "tests/emu/EmuControl.h"
 #include "tests/support/HidTestSupport.h"
 #include "tests/support/TestProgramDir.h"
@@ -47,16 +45,7 @@ void Measure(const Listener &l, int takes)
         HidCloseAll(records);
         return;
     }
-    r->connectionState = l.kind == KindKeyboardReceiver ? StateWirelessAwake : StateWired;
-    std::unique_ptr<QHid_Work_Interface> listener;
-    if (l.kind == KindKeyboardReceiver)
-        listener.reset(new ZR_2_0_KeyboradThread);
-    else if (l.kind == KindMouseWired)
-        listener.reset(new ZR_2_0_MouseThread);
-    else
-        listener.reset(new ZR_YX_MouseThread);
-    listener->SetDevice(r);
-    listener->StartListening();
+    std::unique_ptr<QHid_Work_Interface> listener(HidStartListener(r));
     QThread::msleep(3 * l.readMs);
     auto spread = std::make_unique<ThreadSpread>();
     std::vector<double> waits;

@@ -1,4 +1,7 @@
 #include "tests/support/HidTestSupport.h"
+#include "device/ZR_2_0_KeyboradThread.h"
+#include "device/ZR_2_0_MouseThread.h"
+#include "device/ZR_YX_MouseThread.h"
 #include "app/ProductCatalogue.h"
 
 #include <QFile>
@@ -41,6 +44,21 @@ DeviceRecord *HidRecordOfKind(const QList<DeviceRecord *> &records, uint32_t nod
         if (r->deviceId == node && r->kind == kind)
             return r;
     return nullptr;
+}
+
+QHid_Work_Interface *HidStartListener(DeviceRecord *record)
+{
+    QHid_Work_Interface *listener = nullptr;
+    if (record->kind == KindKeyboardReceiver)
+        listener = new ZR_2_0_KeyboradThread;
+    else if (record->kind == KindMouseWired)
+        listener = new ZR_2_0_MouseThread;
+    else
+        listener = new ZR_YX_MouseThread;
+    record->connectionState = record->kind == KindKeyboardReceiver ? StateWirelessAwake : StateWired;
+    listener->SetDevice(record);
+    listener->StartListening();
+    return listener;
 }
 
 void HidCloseAll(QList<DeviceRecord *> &records)
