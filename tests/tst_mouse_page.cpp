@@ -595,11 +595,20 @@ private Q_SLOTS:
         QVERIFY(Idle());
         QCOMPARE(Dpi()->LabelDPIFileName->text(), QStringLiteral("Sniper"));
         QCOMPARE(std::unique_ptr<QSettings>(ParamFile())->value("DpiPreset/name").toString(), QStringLiteral("Sniper"));
-        // a single click chooses its preset once the double-click time is over
+        // a single click chooses its preset once the double-click time is over, or as the page is left before
         QCoreApplication::sendPostedEvents(); // the busy sign's own show and hide, from the worker
         WaitSweep::SystemClick(list->viewport(), Qt::LeftButton, list->visualItemRect(list->item(0)).center());
+        between.restart();
+        if (inUse) {
+            QTest::qWait(100);
+            QVERIFY2(between.elapsed() < QApplication::doubleClickInterval(), qPrintable(QString::number(between.elapsed())));
+            Tab()->ButExit_on_clicked(), Start(); // the page, the file and the mouse agree
+        }
         QTRY_COMPARE(std::unique_ptr<QSettings>(ParamFile())->value("DpiPreset/name").toString(), QQuorixStyDpiPage::FirstPreset);
         QVERIFY(Idle());
+        Tab()->butlefit_on_buttonClicked(1);
+        QCOMPARE(Dpi()->ConfigList->currentItem()->text(), QQuorixStyDpiPage::FirstPreset);
+        QCOMPARE(Wire().values, Dpi()->StageValues());
     }
 
     // Showing the DPI tab writes no preset: each keeps its limit and stages over tab changes,
