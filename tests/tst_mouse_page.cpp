@@ -599,14 +599,13 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(); // the busy sign's own show and hide, from the worker
         WaitSweep::SystemClick(list->viewport(), Qt::LeftButton, list->visualItemRect(list->item(0)).center());
         between.restart();
-        if (inUse) {
+        if (inUse) { // the page left 100 ms after the click and opened again: the page, the file and the mouse agree
             QTest::qWait(100);
             QVERIFY2(between.elapsed() < QApplication::doubleClickInterval(), qPrintable(QString::number(between.elapsed())));
-            Tab()->ButExit_on_clicked(), Start(); // the page, the file and the mouse agree
+            Tab()->ButExit_on_clicked(), Start(), Tab()->butlefit_on_buttonClicked(1);
         }
         QTRY_COMPARE(std::unique_ptr<QSettings>(ParamFile())->value("DpiPreset/name").toString(), QQuorixStyDpiPage::FirstPreset);
         QVERIFY(Idle());
-        Tab()->butlefit_on_buttonClicked(1);
         QCOMPARE(Dpi()->ConfigList->currentItem()->text(), QQuorixStyDpiPage::FirstPreset);
         QCOMPARE(Wire().values, Dpi()->StageValues());
     }
