@@ -1,6 +1,7 @@
 #include "firmware/QHttpDownload.h"
 #include "app/CheckedSave.h"
 #include "app/LogWriter.h"
+#include "app/QXM_Process.h"
 #include "firmware/DownTask.h"
 #include "firmware/DownloadFileName.h"
 #include "firmware/QDownTaskManage.h"
@@ -210,7 +211,8 @@ void QHttpDownload::TransferStart(const std::shared_ptr<Transfer> &net, const QN
     });
 }
 
-void QHttpDownload::TransferFail(const std::shared_ptr<Transfer> &net, const QString &logText, const QString &cause)
+void QHttpDownload::TransferFail(const std::shared_ptr<Transfer> &net, const QString &logText, const QString &cause,
+                                 qint64 announced)
 {
     if (net->ended)
         return;
@@ -218,9 +220,13 @@ void QHttpDownload::TransferFail(const std::shared_ptr<Transfer> &net, const QSt
     for (const auto &c : qAsConst(net->connections))
         disconnect(c);
     net->connections.clear();
+    const qint64 received = net->written + (net->reply ? net->reply->bytesAvailable() : 0);
     if (net->reply && net->reply->isRunning())
         net->reply->abort();
-    net->post([logText, cause](QHttpDownload *down) { down->transferEnded(false, logText, cause); });
+    // The user's text is read on the download's thread, the one that loads the language tables.
+    net->post([logText, cause, received, announced](QHttpDownload *down) {
+        down->transferEnded(false, logText, announced > received ? GetLangText(1143).arg(received).arg(announced) : cause);
+    });
 }
 
 namespace {
@@ -285,13 +291,15 @@ void QHttpDownload::TransferFinished(const std::shared_ptr<Transfer> &net)
         return;
     QNetworkReply *reply = net->reply;
     if (reply->error() != QNetworkReply::NoError) {
-        // The requester shows why: the server's answer when it gave one (Qt's text for that
-        // also carries the whole address), else Qt's own words.
+        // The requester shows why: the server's answer when it refused (Qt's text for that also
+        // carries the whole address), a body cut short against its length, else Qt's own words.
         const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        const QString cause = code.isValid() ? QStringLiteral("HTTP %1 %2").arg(code.toInt()).arg(reason).trimmed()
-                                             : reply->errorString();
-        TransferFail(net, QStringLiteral("Download Fail ") + reply->errorString() + QLatin1Char(' '), cause);
+        const bool success = code.toInt() / 100 == 2;
+        const QString cause = code.isValid() && !success ? QStringLiteral("HTTP %1 %2").arg(code.toInt()).arg(reason).trimmed()
+                                                         : reply->errorString();
+        TransferFail(net, QStringLiteral("Download Fail ") + reply->errorString() + QLatin1Char(' '), cause,
+                     success ? DeclaredLength(reply->rawHeader("Content-Length")) : -1);
         return;
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -324,7 +332,7 @@ void QHttpDownload::TransferFinished(const std::shared_ptr<Transfer> &net)
         return;
     }
     if (expected >= 0 && expected != net->written) {
-        TransferFail(net, QStringLiteral("Download incomplete %1/%2 ").arg(net->written).arg(expected));
+        TransferFail(net, QStringLiteral("Download incomplete %1/%2 ").arg(net->written).arg(expected), QString(), expected);
         return;
     }
     if (net->written == 0) {

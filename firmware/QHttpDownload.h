@@ -88,8 +88,9 @@ private:
     static void TransferDrain(const std::shared_ptr<Transfer> &net);
     static void TransferFinished(const std::shared_ptr<Transfer> &net);
     static void TransferClose(const std::shared_ptr<Transfer> &net);
+    // announced: the length the body was said to have; a body that came shorter is said to be cut.
     static void TransferFail(const std::shared_ptr<Transfer> &net, const QString &logText,
-                             const QString &cause = QString());
+                             const QString &cause = QString(), qint64 announced = -1);
 
     DownTask *m_task = nullptr;
     std::shared_ptr<Transfer> m_net;

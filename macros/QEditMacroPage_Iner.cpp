@@ -287,11 +287,11 @@ int QEditMacroPage_Iner::LoadMacroBuffer(const QByteArray &buffer)
         if (e.kind != MacroRecordEvent::None)
             events.append(e);
     }
-    // As a recording, the list stops after kMaxRows + 1 rows. A list cut short does not end on a
-    // key press: an edit leaves a last press out (the device would hold the key), and the list
-    // shows no row an edit does not save.
+    // As a recording, the list stops after kMaxRows + 1 rows. A list cut short ends on no press of
+    // a key or a mouse button whose release it leaves out: played, the device would hold it (an
+    // edit leaves a last key press out, and the list shows no row an edit does not save).
     int shown = qMin(events.size(), kMaxRows + 1);
-    if (shown < events.size() && events.at(shown - 1).kind == MacroRecordEvent::Key && events.at(shown - 1).down)
+    while (shown > 0 && shown < events.size() && events.at(shown - 1).down)
         --shown;
     for (int i = 0; i < shown; ++i) {
         const MacroRecordEvent &e = events.at(i);

@@ -45,8 +45,8 @@ public:
     // Adds the row one record decodes to, if any.
     void DecodeRecord(const QByteArray &record);
     // Replaces the rows by those of a record buffer, at most one more than kMaxRows and, when
-    // events are left out, none ending on a key press; returns how many events the buffer holds,
-    // those left out included.
+    // events are left out, none ending on a press of a key or a mouse button; returns how many
+    // events the buffer holds, those left out included.
     int LoadMacroBuffer(const QByteArray &buffer);
     // Install both hooks and take their events; false (record button reset) when no capture runs.
     bool StartHooks();

@@ -557,7 +557,8 @@ void QQuorixStyDpiPage::SelectStage(uint dpi)
 
 void QQuorixStyDpiPage::ClearPage()
 {
-    m_clickTimer->stop();
+    if (m_clickTimer->isActive())
+        ClickTimeOver(); // a preset clicked just before the page is left is the user's choice still
     EndRename();
     ConfigList->clear();
     AddStageRow({});
@@ -610,7 +611,8 @@ void QQuorixStyDpiPage::MarkStage(uint dpi)
 
 void QQuorixStyDpiPage::InitPage()
 {
-    m_clickTimer->stop();
+    if (m_clickTimer->isActive())
+        ClickTimeOver();
     EndRename();
     ConfigList->clear();
     const QString dir = PresetDir();
@@ -916,17 +918,23 @@ void QQuorixStyDpiPage::on_ButResetConfig_clicked()
 
 void QQuorixStyDpiPage::WaitForSecondClick(QListWidgetItem *item)
 {
-    if (!item)
+    DeviceRecord *device = CurrentDevice();
+    if (!item || !device)
         return;
     m_clicked = QPersistentModelIndex(ConfigList->model()->index(ConfigList->row(item), 0));
+    m_clickDevice = device->deviceId;
     m_clickTimer->start(QApplication::doubleClickInterval());
 }
 
 void QQuorixStyDpiPage::ClickTimeOver()
 {
+    m_clickTimer->stop();
     const int row = m_clicked.isValid() ? m_clicked.row() : -1;
     m_clicked = QPersistentModelIndex();
-    if (row >= 0)
+    // A mouse that went while the click waited (no current device then), or another one shown
+    // since, is given nothing.
+    DeviceRecord *device = CurrentDevice();
+    if (row >= 0 && device && device->deviceId == m_clickDevice)
         on_ConfigList_itemClicked(ConfigList->item(row));
 }
 

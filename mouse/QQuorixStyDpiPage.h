@@ -128,7 +128,8 @@ public Q_SLOTS:
 private:
     // A click on a preset takes effect once the double-click time has passed without a second
     // click: the stages it sends raise the window's busy mask, which would take the second click
-    // of a double click meant for the name editor.
+    // of a double click meant for the name editor. The page rebuilt or left before then applies it
+    // at once, on the mouse it was made for.
     void WaitForSecondClick(QListWidgetItem *item);
     void ClickTimeOver();
     void setupUi();
@@ -181,6 +182,7 @@ private:
     QPointer<QItemInputWin> m_editor;
     QTimer *m_clickTimer = nullptr;
     QPersistentModelIndex m_clicked; // the preset of the click waiting for its time
+    uint32_t m_clickDevice = 0;      // and the mouse it was made for
     bool m_loadAfterRename = false;  // the double click's preset is loaded when its edit ends
     bool m_loading = false;
     uint m_rangeMax = QDpiPageItem::kMaxDpi; // the stage limits every row has

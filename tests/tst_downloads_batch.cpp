@@ -1,3 +1,4 @@
+#include "app/QXM_Process.h"
 #include "firmware/DownTask.h"
 #include "firmware/DownloadFileName.h"
 #include "firmware/QDownTaskManage.h"
@@ -176,8 +177,9 @@ private Q_SLOTS:
         const BatchEnd end = runBatch(tasks);
         emu::SetTimeScale(1.0);
         QCOMPARE(end.count, 12);
-        for (const DownTask &t : end.tasks)
-            QVERIFY2(t.status == DownTaskFailed, qPrintable(t.url));
+        for (const DownTask &t : end.tasks) // the cut one says so, not "HTTP 200 OK"
+            QVERIFY2(t.status == DownTaskFailed && (!t.url.endsWith("/half.bin") || t.failure == GetLangText(1143).arg(900).arg(2000)),
+                     qPrintable(t.url + ": " + t.failure));
         QCOMPARE(dir.readFile("Buff/half.bin"), QByteArray("good old image"));
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"half.bin"});
         QVERIFY(server.requests().contains("/nowhere.bin")); // the redirect was followed, to a 404

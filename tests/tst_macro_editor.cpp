@@ -396,10 +396,12 @@ void TestMacroEditor::openedAndLeftUnedited_data()
 {
     QTest::addColumn<int>("events");
     QTest::addColumn<int>("way");
+    QTest::addColumn<QByteArray>("pair"); // a press and its release
     const char *ways[] = {"exit button", "title bar", "navigation", "program's end", "device asleep"};
     for (int events : {2, 160, 300})
         for (int way = 0; way < 5; ++way)
-            QTest::addRow("%d events, %s", events, ways[way]) << events << way;
+            QTest::addRow("%d events, %s", events, ways[way]) << events << way << QByteArray("0000320480003204");
+    QTest::addRow("300 clicks, exit button") << 300 << 0 << QByteArray("20003201a0003201");
 }
 
 // Opening shows the stored count and every event the list holds, and writes nothing; a macro
@@ -408,13 +410,14 @@ void TestMacroEditor::openedAndLeftUnedited()
 {
     QFETCH(int, events);
     QFETCH(int, way);
-    const QByteArray records = QByteArray::fromHex("0000320480003204").repeated(events / 2);
+    QFETCH(QByteArray, pair);
+    const QByteArray records = QByteArray::fromHex(pair).repeated(events / 2);
     const int count = way + (events > 151 ? 10 : 3); // another than the field shows
     QVERIFY(QJsonConfing().WriteMacroFile("cnt", QJsonConfing::ImageToHex(QJsonConfing::MacroImage("cnt", records)), 1, count));
     const QByteArray before = m_dir->readFile("Products/QK75/moidefConfig/cnt.bin");
     MessageAnswerer answer;
     m_main->on_TabChangeEditkeysDefinition("cnt", true);
-    // the list cut where an edit saves all it shows: 150 rows, the 151st a key-down
+    // the list cut where an edit saves all it shows: 150 rows, the 151st a press
     QCOMPARE(answer.count(), events > 151 ? 1 : 0);
     QVERIFY(answer.shown().contains(events > 151 ? GetLangText(1090).arg(events).arg(150) : QString()));
     QCOMPARE(m_page->EventList()->Rows().size(), qMin(events, 150));

@@ -595,11 +595,19 @@ private Q_SLOTS:
         QVERIFY(Idle());
         QCOMPARE(Dpi()->LabelDPIFileName->text(), QStringLiteral("Sniper"));
         QCOMPARE(std::unique_ptr<QSettings>(ParamFile())->value("DpiPreset/name").toString(), QStringLiteral("Sniper"));
-        // a single click chooses its preset once the double-click time is over
+        // a single click chooses its preset once the double-click time is over, or as the page is left before
         QCoreApplication::sendPostedEvents(); // the busy sign's own show and hide, from the worker
         WaitSweep::SystemClick(list->viewport(), Qt::LeftButton, list->visualItemRect(list->item(0)).center());
+        between.restart();
+        if (inUse) { // the page left 100 ms after the click and opened again: the page, the file and the mouse agree
+            QTest::qWait(100);
+            QVERIFY2(between.elapsed() < QApplication::doubleClickInterval(), qPrintable(QString::number(between.elapsed())));
+            Tab()->ButExit_on_clicked(), Start(), Tab()->butlefit_on_buttonClicked(1);
+        }
         QTRY_COMPARE(std::unique_ptr<QSettings>(ParamFile())->value("DpiPreset/name").toString(), QQuorixStyDpiPage::FirstPreset);
         QVERIFY(Idle());
+        QCOMPARE(Dpi()->ConfigList->currentItem()->text(), QQuorixStyDpiPage::FirstPreset);
+        QCOMPARE(Wire().values, Dpi()->StageValues());
     }
 
     // Showing the DPI tab writes no preset: each keeps its limit and stages over tab changes,
