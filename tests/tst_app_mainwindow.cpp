@@ -257,6 +257,48 @@ private Q_SLOTS:
         emu::Reset();
     }
 
+    // The window made with devices plugged in any order (every ordered pair, all six in six
+    // orders): each start lists every device, its tile shown with its code, the first one current.
+    void startsWithDevicesInAnyOrder_data()
+    {
+        QTest::addColumn<QList<int>>("models");
+        const char *names[] = {"keyboard", "keyboard-receiver", "mouse", "mouse-receiver", "mouse2", "mouse2-receiver"};
+        QList<QList<int>> orders;
+        for (int a = 0; a < 6; ++a)
+            for (int b = 0; b < 6; ++b)
+                if (a != b)
+                    orders << QList<int>{a, b};
+        for (int first = 0; first < 6; ++first) { // each one first, upwards and downwards in turn
+            orders << QList<int>();
+            for (int i = 0; i < 6; ++i)
+                orders.last() << (first + (first % 2 ? 6 - i : i)) % 6;
+        }
+        for (const QList<int> &order : qAsConst(orders)) {
+            QStringList row;
+            for (int model : order)
+                row << names[model];
+            QTest::newRow(qPrintable(row.join(','))) << order;
+        }
+    }
+    void startsWithDevicesInAnyOrder()
+    {
+        QFETCH(QList<int>, models);
+        TestProgramDir dir;
+        QList<uint32_t> nodes;
+        for (int model : models)
+            nodes << emu::Plug(emu::MakeDevice(emu::Model(model)));
+        {
+            MainWidget w;
+            HID_API *api = HID_API::instance();
+            QCOMPARE(api->CurrentDevice(), api->DeviceById(nodes.first()));
+            for (uint32_t node : nodes)
+                QTRY_VERIFY_WITH_TIMEOUT(api->TileMap().value(node) && !api->TileMap().value(node)->isHidden()
+                                             && !api->DeviceById(node)->CodeText().isEmpty(), 5000);
+            QCOMPARE(api->TileMap().size(), nodes.size());
+        }
+        emu::Reset();
+    }
+
     void missingSettingsStillStart()
     {
         TestProgramDir dir;
