@@ -287,8 +287,16 @@ private Q_SLOTS:
         QList<uint32_t> nodes;
         for (int model : models)
             nodes << emu::Plug(emu::MakeDevice(emu::Model(model)));
+        QCoreApplication::processEvents(); // their notices, which a program started later never hears
         {
+            QStringList waits; // every wait entered while the window is made finds it whole
+            NestedWait::SetEnterHook([&waits](const char *file, int line) {
+                if (!QEditPage::Instance() || !HID_API::instance() || !HID_API::instance()->EmptyListOverlay())
+                    waits << QStringLiteral("%1:%2").arg(file).arg(line);
+            });
             MainWidget w;
+            NestedWait::SetEnterHook(nullptr);
+            QVERIFY2(waits.isEmpty(), qPrintable(waits.join(' ')));
             HID_API *api = HID_API::instance();
             QCOMPARE(api->CurrentDevice(), api->DeviceById(nodes.first()));
             for (uint32_t node : nodes)
