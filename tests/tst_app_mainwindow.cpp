@@ -257,48 +257,40 @@ private Q_SLOTS:
         emu::Reset();
     }
 
-    // The window made with devices plugged in any order (every ordered pair, all six in six
-    // orders): each start lists every device, its tile shown with its code, the first one current.
+    // The program started with devices plugged in any order (every ordered pair, all six in six
+    // orders): every wait entered while the window is made finds it whole; each device is listed,
+    // its tile shown with its code, the first one current.
     void startsWithDevicesInAnyOrder_data()
     {
-        QTest::addColumn<QList<int>>("models");
-        const char *names[] = {"keyboard", "keyboard-receiver", "mouse", "mouse-receiver", "mouse2", "mouse2-receiver"};
-        QList<QList<int>> orders;
-        for (int a = 0; a < 6; ++a)
-            for (int b = 0; b < 6; ++b)
-                if (a != b)
-                    orders << QList<int>{a, b};
+        QTest::addColumn<QString>("devices");
+        const QStringList names{"keyboard", "keyboard-receiver", "mouse", "mouse-receiver", "mouse2", "mouse2-receiver"};
+        for (int pair = 0; pair < 36; ++pair)
+            if (pair / 6 != pair % 6)
+                QTest::newRow(qPrintable(names[pair / 6] + ',' + names[pair % 6])) << names[pair / 6] + ',' + names[pair % 6];
         for (int first = 0; first < 6; ++first) { // each one first, upwards and downwards in turn
-            orders << QList<int>();
+            QStringList all;
             for (int i = 0; i < 6; ++i)
-                orders.last() << (first + (first % 2 ? 6 - i : i)) % 6;
-        }
-        for (const QList<int> &order : qAsConst(orders)) {
-            QStringList row;
-            for (int model : order)
-                row << names[model];
-            QTest::newRow(qPrintable(row.join(','))) << order;
+                all << names[(first + (first % 2 ? 6 - i : i)) % 6];
+            QTest::newRow(qPrintable(all.join(','))) << all.join(',');
         }
     }
     void startsWithDevicesInAnyOrder()
     {
-        QFETCH(QList<int>, models);
+        QFETCH(QString, devices);
         TestProgramDir dir;
-        QList<uint32_t> nodes;
-        for (int model : models)
-            nodes << emu::Plug(emu::MakeDevice(emu::Model(model)));
-        QCoreApplication::processEvents(); // their notices, which a program started later never hears
+        qputenv("QUORIX_EMU", devices.toLatin1());
+        const QMultiMap<QString, uint32_t> nodes = EmuPlugFromEnvironment(); // as the emulator program does
+        QStringList waits;
+        NestedWait::SetEnterHook([&waits](const char *file, int line) {
+            if (!QEditPage::Instance() || !HID_API::instance() || !HID_API::instance()->EmptyListOverlay())
+                waits << QStringLiteral("%1:%2").arg(file).arg(line);
+        });
         {
-            QStringList waits; // every wait entered while the window is made finds it whole
-            NestedWait::SetEnterHook([&waits](const char *file, int line) {
-                if (!QEditPage::Instance() || !HID_API::instance() || !HID_API::instance()->EmptyListOverlay())
-                    waits << QStringLiteral("%1:%2").arg(file).arg(line);
-            });
             MainWidget w;
             NestedWait::SetEnterHook(nullptr);
             QVERIFY2(waits.isEmpty(), qPrintable(waits.join(' ')));
             HID_API *api = HID_API::instance();
-            QCOMPARE(api->CurrentDevice(), api->DeviceById(nodes.first()));
+            QCOMPARE(api->CurrentDevice(), api->DeviceById(nodes.value(devices.section(',', 0, 0))));
             for (uint32_t node : nodes)
                 QTRY_VERIFY_WITH_TIMEOUT(api->TileMap().value(node) && !api->TileMap().value(node)->isHidden()
                                              && !api->DeviceById(node)->CodeText().isEmpty(), 5000);
