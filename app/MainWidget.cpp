@@ -94,6 +94,8 @@ MainWidget::MainWidget(QWidget *parent) : QWidget(parent)
         QXM_Process::instance()->ReloadLanguage(static_cast<uchar>(index & 0xFF));
         Q_EMIT LangualChange();
     }
+    // The window is whole: the devices are read now, their answers reaching complete pages.
+    m_HidApi->ScanDevices();
 
     QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
     DelayMs(200);

@@ -113,18 +113,28 @@ HID_API::HID_API(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_TranslucentBackground);
 
     s_instance = this;
-    InitDevices();
     installEventFilter(this);
-    // Notices arrive through the platform's source on this (the GUI) thread.
-    connect(platform::HidHotplugSource::instance(), &platform::HidHotplugSource::DeviceNotice, this,
-            &HID_API::on_DeviceNotice);
-
     usbTabWidget->setCurrentIndex(0);
     usbTabWidget->tabBar()->hide();
     m_placeholder = new QWaitGifWidget(this);
     m_placeholder->hide();
-    BuildDeviceList();
     m_placeholder->RefreshLanguage();
+    RefreshDeviceTiles();
+    // No device is read here: its reads wait with the window answering, and what answers
+    // reaches the page; the window reads them once it is whole (ScanDevices).
+}
+
+void HID_API::ScanDevices()
+{
+    if (m_scanned)
+        return;
+    m_scanned = true;
+    // Notices arrive through the platform's source on this (the GUI) thread; one of a device
+    // plugged during the scan's reads is worked off after them.
+    connect(platform::HidHotplugSource::instance(), &platform::HidHotplugSource::DeviceNotice, this,
+            &HID_API::on_DeviceNotice);
+    InitDevices();
+    BuildDeviceList();
     usbTabWidget->setCurrentIndex(0);
     RefreshDeviceTiles();
 }
@@ -520,26 +530,26 @@ void HID_API::on_usb_Input(uint comId, ushort Vid, ushort Pid)
     m_cancelledArrivals.remove(comId);
     DeviceRecord *arrived = nullptr;
     if (IsProductKind4(Vid, Pid)) {
+        // Every new interface of these ids present now is opened: the notice's own node may have
+        // gone again and another one come (a mouse rebooting after an update). Each node listed
+        // here is read and told by its own id; its own notice then finds it listed.
         QList<DeviceRecord *> records;
         OpenArrivedDevices(records, comId, Vid, Pid);
-        for (int i = 0; i < records.size(); ++i) {
-            DeviceRecord *r = records.at(i);
+        QList<uint32_t> listed;
+        for (DeviceRecord *r : qAsConst(records)) {
             if (ArrivalCancelled(comId)) {
                 CloseDeviceRecord(r);
                 continue;
             }
-            const bool kept = CreateDeviceWorker(r); // a record not kept is closed there
-            if (i == 0 && kept)
-                arrived = r;
+            const uint32_t id = r->deviceId;
+            // a record not kept is closed there
+            if (CreateDeviceWorker(r) && m_deviceMap.value(id) == r && !listed.contains(id))
+                listed.append(id);
         }
-        if (ArrivalCancelled(comId) && arrived) {
+        if (ArrivalCancelled(comId) && listed.removeAll(comId))
             ForgetDevice(comId, m_deviceMap.value(comId), false);
-            arrived = nullptr;
-        }
-        if (arrived) {
-            ReadArrivalLater(comId, true); // told once it has answered, by its name
-            arrived = nullptr;
-        }
+        for (uint32_t id : qAsConst(listed))
+            ReadArrivalLater(id, true); // told once it has answered, by its name
     } else {
         DelayMs(200);
         arrived = AttachArrivedDevice(comId, Vid, Pid);

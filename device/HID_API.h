@@ -38,6 +38,9 @@ public:
     ~HID_API() override;
 
     static HID_API *instance();
+    // The first scan: lists the devices plugged now, their tiles and the current device (the
+    // first one listed). Called once the main window is whole; later calls do nothing.
+    void ScanDevices();
     // The device whose page was opened last; null when none, or when its removal or sleep is
     // held until a wait has returned (the record stays allocated until then).
     DeviceRecord *CurrentDevice() const
@@ -272,6 +275,7 @@ private:
     uint32_t m_arrivalReadId = 0;
     bool m_arrivalReadHeld = false;
     bool m_deviceFound = false;
+    bool m_scanned = false;
 
     static HID_API *s_instance;
     static WorkerFactory s_workerFactory;

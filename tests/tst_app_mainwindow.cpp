@@ -257,6 +257,48 @@ private Q_SLOTS:
         emu::Reset();
     }
 
+    // The program started with devices plugged in any order (every ordered pair, all six in six
+    // orders): every wait entered while the window is made finds it whole; each device is listed,
+    // its tile shown with its code, the first one current.
+    void startsWithDevicesInAnyOrder_data()
+    {
+        QTest::addColumn<QString>("devices");
+        const QStringList names{"keyboard", "keyboard-receiver", "mouse", "mouse-receiver", "mouse2", "mouse2-receiver"};
+        for (int pair = 0; pair < 36; ++pair)
+            if (pair / 6 != pair % 6)
+                QTest::newRow(qPrintable(names[pair / 6] + ',' + names[pair % 6])) << names[pair / 6] + ',' + names[pair % 6];
+        for (int first = 0; first < 6; ++first) { // each one first, upwards and downwards in turn
+            QStringList all;
+            for (int i = 0; i < 6; ++i)
+                all << names[(first + (first % 2 ? 6 - i : i)) % 6];
+            QTest::newRow(qPrintable(all.join(','))) << all.join(',');
+        }
+    }
+    void startsWithDevicesInAnyOrder()
+    {
+        QFETCH(QString, devices);
+        TestProgramDir dir;
+        qputenv("QUORIX_EMU", devices.toLatin1());
+        const QMultiMap<QString, uint32_t> nodes = EmuPlugFromEnvironment(); // as the emulator program does
+        QStringList waits;
+        NestedWait::SetEnterHook([&waits](const char *file, int line) {
+            if (!QEditPage::Instance() || !HID_API::instance() || !HID_API::instance()->EmptyListOverlay())
+                waits << QStringLiteral("%1:%2").arg(file).arg(line);
+        });
+        {
+            MainWidget w;
+            NestedWait::SetEnterHook(nullptr);
+            QVERIFY2(waits.isEmpty(), qPrintable(waits.join(' ')));
+            HID_API *api = HID_API::instance();
+            QCOMPARE(api->CurrentDevice(), api->DeviceById(nodes.value(devices.section(',', 0, 0))));
+            for (uint32_t node : nodes)
+                QTRY_VERIFY_WITH_TIMEOUT(api->TileMap().value(node) && !api->TileMap().value(node)->isHidden()
+                                             && !api->DeviceById(node)->CodeText().isEmpty(), 5000);
+            QCOMPARE(api->TileMap().size(), nodes.size());
+        }
+        emu::Reset();
+    }
+
     void missingSettingsStillStart()
     {
         TestProgramDir dir;

@@ -169,6 +169,7 @@ private Q_SLOTS:
     void leftPageDeviceGoesAlone();
     void goingPageInertDuringArrival();
     void closeDuringASlowCodeRead();
+    void quickReplugWhilePageOpens();
     void tilesClickedInOneWait_data();
     void tilesClickedInOneWait();
     void pagesOpenBesideListeners_data();
@@ -669,6 +670,30 @@ void TstDeviceListPage::closeDuringASlowCodeRead()
     QVERIFY(HID_API::instance()->CodeReader()->isRunning()); // the window did not wait for it
     delete w;
     QCOMPARE(emu::OpenHandles(node), 0);
+}
+
+// The wired QX3 unplugged and plugged twice within 0.15 s while its page opens: the mouse
+// plugged at the end has its tile, its code and its page; the nodes that went have none.
+void TstDeviceListPage::quickReplugWhilePageOpens()
+{
+    HID_API::SetWorkerFactory(nullptr); // the program's workers at their real periods
+    QList<uint32_t> nodes{emu::Plug(emu::MakeDevice(Model::SecondFamilyWired))};
+    MainWidget w;
+    HID_API *page = HID_API::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(page->TileMap().value(nodes[0]) && !page->TileMap().value(nodes[0])->isHidden(), 5000);
+    for (int step = 0; step < 4; ++step)
+        QTimer::singleShot(step * 40, page, [&nodes, step] {
+            step % 2 ? void(nodes << emu::Plug(emu::MakeDevice(Model::SecondFamilyWired))) : emu::Unplug(nodes.last());
+        });
+    page->TileMap().value(nodes[0])->on_test();
+    QCOMPARE(nodes.size(), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(page->TileMap().value(nodes[2]) && !page->TileMap().value(nodes[2])->isHidden(), 5000);
+    QCOMPARE(page->TileMap().keys(), (QList<uint32_t>{nodes[2]}));
+    QCOMPARE(int(page->DeviceById(nodes[2])->connectionState), int(StateWired));
+    QVERIFY(!page->DeviceById(nodes[2])->CodeText().isEmpty());
+    page->TileMap().value(nodes[2])->on_test();
+    QCOMPARE(page->PageDevice(), page->DeviceById(nodes[2]));
+    QCOMPARE(w.TabWidget()->currentIndex(), 1);
 }
 
 // Two tiles clicked during one wait open their pages in turn once it has returned: the second

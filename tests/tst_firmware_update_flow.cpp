@@ -191,6 +191,8 @@ void TstFirmwareUpdateFlow::mousePairFromTileToNewVersions()
     // The catalogue offers both chips: the button with text 339, the offered version in its tip.
     QTRY_VERIFY_WITH_TIMEOUT(TileOf(node) && TileOf(node)->FirstUpdateFound() && TileOf(node)->SecondUpdateFound(), 10000);
     QKeyLableItem *tile = TileOf(node);
+    const QString code = tile->Device()->CodeText();
+    QVERIFY(!code.isEmpty());
     QVERIFY(!tile->UpdateButton()->isHidden());
     QCOMPARE(qobject_cast<QAbstractButton *>(tile->UpdateButton())->text(), GetLangText(339) + "  ");
     QVERIFY(tile->UpdateButton()->toolTip().endsWith(": V200"));
@@ -217,9 +219,11 @@ void TstFirmwareUpdateFlow::mousePairFromTileToNewVersions()
     const qint64 secondStart = emu::TrafficLog(mouse->NodeAfterReboot(), emu::Traffic::Write).first().atMs;
     QVERIFY2(secondStart - firstEnd >= 1900, qPrintable(QString::number(secondStart - firstEnd)));
 
-    // The mouse came back with its new versions; nothing is offered any more.
+    // The mouse came back, its tile shown, with its code and new versions; nothing is offered any more.
     const uint32_t back = mouse->node();
-    QTRY_VERIFY_WITH_TIMEOUT(TileOf(back), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(TileOf(back) && !TileOf(back)->isHidden(), 10000);
+    QCOMPARE(int(TileOf(back)->Device()->connectionState), int(StateWired));
+    QCOMPARE(TileOf(back)->Device()->CodeText(), code);
     QCOMPARE(int(TileOf(back)->Device()->version), 0x200);
     QCOMPARE(int(mouse->GeehyVersion()), 0x27);
     QTRY_VERIFY_WITH_TIMEOUT(TileOf(back)->CheckCount() > 0, 5000);
