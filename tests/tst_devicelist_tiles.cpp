@@ -9,6 +9,8 @@
 #include "device/QHid_Work_Interface.h"
 #include "device/QKeyLableItem.h"
 #include "platform/HidAccess.h"
+#include "device/HID_API.h"
+#include "tests/support/Contrast.h"
 #include "tests/support/HidTestSupport.h"
 #include "tests/support/TestProgramDir.h"
 #include "widgets/Battery.h"
@@ -19,6 +21,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QtTest>
 #include <atomic>
 
@@ -197,10 +200,27 @@ void TstDeviceListTiles::tileFollowsConnectionStates()
         QCOMPARE(tile.Gauge()->isHidden(), !row.gauge);
     }
     QCOMPARE(tile.Gauge()->value(), 60.0);
-    // the product refresh names the tile after the catalogue, whatever the code's case
+    // the product refresh names the tile after the catalogue, whatever the code's case; a
+    // connection refresh after it (as when a plugged device's code read ends) keeps that name
     QCOMPARE(tile.ProductFolder(), QStringLiteral("QK75"));
+    record.connectionState = StateWired;
+    tile.On_UpdataConnect();
     QCOMPARE(tile.ShownName(), QStringLiteral("QK75"));
     QVERIFY(!tile.UpdateButton()->isVisible());
+    // its tips (version, offer) are readable on the list, which makes everything below it transparent
+    tile.setParent(HID_API::instance()->ListWidget());
+    for (QWidget *owner : {static_cast<QWidget *>(&tile), tile.UpdateButton()}) {
+        QToolTip::showText(QPoint(10, 10), QStringLiteral("V100"), owner);
+        const QWidgetList tops = QApplication::topLevelWidgets();
+        QWidget *tip = *std::find_if(tops.cbegin(), tops.cend(), [](QWidget *w) { return w->inherits("QTipLabel"); });
+        QImage image(tip->size(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        tip->render(&image);
+        double contrast = 1;
+        for (int i = 0; i < image.width() * image.height(); ++i)
+            contrast = std::max(contrast, Contrast(image.pixel(i % image.width(), i / image.width()), image.pixel(image.width() / 2, 2)));
+        QVERIFY2(contrast > 4.5, qPrintable(QString::number(contrast)));
+    }
 }
 
 void TstDeviceListTiles::productMatches()
