@@ -39,8 +39,9 @@ class TstMouseFirmwareRows : public QObject
     QLStyleMouseTabWidget *Tab() const { return QLStyleMouseTabWidget::instance(); }
     HID_API *Api() const { return HID_API::instance(); }
 
-    // Plugs the mouse (or its receiver), opens it as a tile click does, shows the firmware page.
-    void Open(bool receiver)
+    // Plugs the mouse (or its receiver), opens it as a tile click does, shows the firmware page;
+    // a wired QM8's page first when one is given.
+    void Open(bool receiver, bool checkEnded = true, uint32_t qm8 = 0)
     {
         m_mouse = std::static_pointer_cast<emu::MouseYx>(
             emu::MakeDevice(receiver ? emu::Model::SecondFamilyReceiver : emu::Model::SecondFamilyWired));
@@ -48,12 +49,18 @@ class TstMouseFirmwareRows : public QObject
         m_main = std::make_unique<MainWidget>();
         // The window's own update check has ended: the rows say what it found.
         InerWidget *settings = m_main->findChild<InerWidget *>();
-        QTRY_VERIFY_WITH_TIMEOUT(settings->UpdateStateValue() != InerWidget::CatalogueLoading, 10000);
-        QCOMPARE(Api()->SelectDevice(Api()->TileMap().value(m_node)), 0);
-        QVERIFY(Api()->Manager()->WaitIdle(10000));
-        m_main->OpenMousePage(QStringLiteral("QX3"));
-        m_main->show();
-        Tab()->butlefit_on_buttonClicked(3);
+        QTRY_VERIFY_WITH_TIMEOUT((settings->UpdateStateValue() != InerWidget::CatalogueLoading) == checkEnded, 10000);
+        for (uint32_t node : {qm8, m_node}) {
+            if (!node)
+                continue;
+            QCOMPARE(Api()->SelectDevice(Api()->TileMap().value(node)), 0);
+            QVERIFY(Api()->Manager()->WaitIdle(10000));
+            m_main->OpenMousePage(QString::fromLatin1(node == m_node ? "QX3" : "QM8"));
+            m_main->show();
+            Tab()->butlefit_on_buttonClicked(3);
+            Tab()->RefreshFirmwareInfo();
+            QVERIFY(node == m_node || Tab()->FwInfoLabel->text() == GetLangText(339) + ":1.0.2");
+        }
         if (receiver) { // the worker's record learns its state when the mouse reports in
             m_mouse->InjectNotice(2, 1);
             QHid_Work_Interface *worker = Api()->Manager()->Worker(Api()->CurrentDevice()->deviceId);
@@ -152,6 +159,33 @@ private Q_SLOTS:
         QVERIFY(Tab()->FwLabel->text().isEmpty());
     }
 
+    // The wired mouse's row tells the offer made for it, not one an earlier page showed: after
+    // the QM8's page, or on a page opened while the check runs (which says so until it ends).
+    void wiredRowTellsItsOwnOffer_data()
+    {
+        QTest::addColumn<bool>("qm8First");
+        QTest::newRow("after the QM8's page") << true;
+        QTest::newRow("opened while the check runs") << false;
+    }
+    void wiredRowTellsItsOwnOffer()
+    {
+        QFETCH(bool, qm8First);
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        LoopbackHttpServer::Route slow;
+        slow.body = "<UpdataProduct><firm name=\"QUORIX\"/><UpdataClass Name=\"Drive\" versions=\"1.0.0.0\"/><UpdataClass "
+                    "Name=\"QUORIX QX3_PixArt\"><Item Typ=\"Wired_8K\" Open=\"on\" Version=\"V200\"/></UpdataClass><UpdataClass "
+                    "Name=\"QUORIX QM8\"><Item Typ=\"Wired\" Open=\"on\" Version=\"1.0.2\"/></UpdataClass></UpdataProduct>";
+        slow.trickleMs = qm8First ? 0 : 10;
+        server.setRoute("/cat.xml", slow);
+        QSettings(m_dir->filePath("SysBuild.ini"), QSettings::IniFormat).setValue("Systime/UpdatadataIp", server.url("/cat.xml"));
+        QWebDeviceVersionCheck::Instance()->NoteCheckFailed(0); // none has ended yet
+        MessageAnswerer ok(true); // the offers' message
+        Open(false, qm8First, qm8First ? emu::Plug(emu::MakeDevice(emu::Model::MouseWired)) : 0);
+        QCOMPARE(Tab()->FwInfoLabel->text(), GetLangText(qm8First ? 339 : 1140) + (qm8First ? ":V200" : ""));
+        QTRY_COMPARE_WITH_TIMEOUT(Tab()->FwInfoLabel->text(), GetLangText(339) + ":V200", 15000);
+    }
+
     // Newer PixArt firmware listed for the wired mouse: Yes downloads it once, whatever the
     // further clicks, and the update writes it into the mouse.
     void yesDownloadsAndUpdates()
@@ -170,6 +204,7 @@ private Q_SLOTS:
         Api()->TileMap().value(m_node)->On_CheckUpgrade();
         Tab()->RefreshFirmwareInfo();
         QCOMPARE(int(Tab()->m_FirmwareStatus), 2);
+        QCOMPARE(Tab()->FwInfoLabel->text(), GetLangText(339) + ":V200");
         QTimer ok; // the dialog's OK once the update has ended
         connect(&ok, &QTimer::timeout, [] {
             QUpdataDlg *dialog = QUpdataDlg::ExistingInstance();
