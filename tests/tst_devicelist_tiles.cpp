@@ -212,14 +212,8 @@ void TstDeviceListTiles::tileFollowsConnectionStates()
     for (QWidget *owner : {static_cast<QWidget *>(&tile), tile.UpdateButton()}) {
         QToolTip::showText(QPoint(10, 10), QStringLiteral("V100"), owner);
         const QWidgetList tops = QApplication::topLevelWidgets();
-        QWidget *tip = *std::find_if(tops.cbegin(), tops.cend(), [](QWidget *w) { return w->inherits("QTipLabel"); });
-        QImage image(tip->size(), QImage::Format_RGB32);
-        image.fill(Qt::black);
-        tip->render(&image);
-        double contrast = 1;
-        for (int i = 0; i < image.width() * image.height(); ++i)
-            contrast = std::max(contrast, Contrast(image.pixel(i % image.width(), i / image.width()), image.pixel(image.width() / 2, 2)));
-        QVERIFY2(contrast > 4.5, qPrintable(QString::number(contrast)));
+        const QPalette tip = (*std::find_if(tops.cbegin(), tops.cend(), [](QWidget *w) { return w->inherits("QTipLabel"); }))->palette();
+        QVERIFY(Contrast(tip.color(QPalette::WindowText), tip.color(QPalette::Window)) > 4.5 && tip.color(QPalette::Window).alpha() == 255);
     }
 }
 

@@ -50,17 +50,16 @@ class TstMouseFirmwareRows : public QObject
         // The window's own update check has ended: the rows say what it found.
         InerWidget *settings = m_main->findChild<InerWidget *>();
         QTRY_VERIFY_WITH_TIMEOUT((settings->UpdateStateValue() != InerWidget::CatalogueLoading) == checkEnded, 10000);
-        for (uint32_t node : {qm8, m_node}) {
-            if (!node)
-                continue;
-            QCOMPARE(Api()->SelectDevice(Api()->TileMap().value(node)), 0);
-            QVERIFY(Api()->Manager()->WaitIdle(10000));
-            m_main->OpenMousePage(QString::fromLatin1(node == m_node ? "QX3" : "QM8"));
+        if (qm8) { // the QM8's page first, as its tile's click opens it, its row with its own offer
             m_main->show();
-            Tab()->butlefit_on_buttonClicked(3);
-            Tab()->RefreshFirmwareInfo();
-            QVERIFY(node == m_node || Tab()->FwInfoLabel->text() == GetLangText(339) + ":1.0.2");
+            Api()->TileMap().value(qm8)->on_test();
+            QCOMPARE(Tab()->FwInfoLabel->text(), GetLangText(339) + ":1.0.2");
         }
+        QCOMPARE(Api()->SelectDevice(Api()->TileMap().value(m_node)), 0);
+        QVERIFY(Api()->Manager()->WaitIdle(10000));
+        m_main->OpenMousePage(QStringLiteral("QX3"));
+        m_main->show();
+        Tab()->butlefit_on_buttonClicked(3);
         if (receiver) { // the worker's record learns its state when the mouse reports in
             m_mouse->InjectNotice(2, 1);
             QHid_Work_Interface *worker = Api()->Manager()->Worker(Api()->CurrentDevice()->deviceId);
@@ -172,17 +171,17 @@ private Q_SLOTS:
         QFETCH(bool, qm8First);
         LoopbackHttpServer server;
         QVERIFY(server.listen());
-        LoopbackHttpServer::Route slow;
-        slow.body = "<UpdataProduct><firm name=\"QUORIX\"/><UpdataClass Name=\"Drive\" versions=\"1.0.0.0\"/><UpdataClass "
-                    "Name=\"QUORIX QX3_PixArt\"><Item Typ=\"Wired_8K\" Open=\"on\" Version=\"V200\"/></UpdataClass><UpdataClass "
-                    "Name=\"QUORIX QM8\"><Item Typ=\"Wired\" Open=\"on\" Version=\"1.0.2\"/></UpdataClass></UpdataProduct>";
-        slow.trickleMs = qm8First ? 0 : 10;
-        server.setRoute("/cat.xml", slow);
+        LoopbackHttpServer::Route route; // 700 bytes a second while the page opens: about 4 s, never a stall
+        route.body = "<UpdataProduct><!--" + QByteArray(2500, ' ') + "--><firm name=\"QUORIX\"/><UpdataClass Name=\"Drive\" "
+                     "versions=\"1.0.0.0\"/><UpdataClass Name=\"QUORIX QX3_PixArt\"><Item Typ=\"Wired_8K\" Open=\"on\" Version=\"V200\"/>"
+                     "</UpdataClass><UpdataClass Name=\"QUORIX QM8\"><Item Typ=\"Wired\" Open=\"on\" Version=\"1.0.2\"/></UpdataClass></UpdataProduct>";
+        route.trickleMs = qm8First ? 0 : 10, route.trickleBytes = 7;
+        server.setRoute("/cat.xml", route);
         QSettings(m_dir->filePath("SysBuild.ini"), QSettings::IniFormat).setValue("Systime/UpdatadataIp", server.url("/cat.xml"));
         QWebDeviceVersionCheck::Instance()->NoteCheckFailed(0); // none has ended yet
         MessageAnswerer ok(true); // the offers' message
         Open(false, qm8First, qm8First ? emu::Plug(emu::MakeDevice(emu::Model::MouseWired)) : 0);
-        QCOMPARE(Tab()->FwInfoLabel->text(), GetLangText(qm8First ? 339 : 1140) + (qm8First ? ":V200" : ""));
+        QCOMPARE(Tab()->FwInfoLabel->text(), qm8First ? GetLangText(339) + ":V200" : GetLangText(1140));
         QTRY_COMPARE_WITH_TIMEOUT(Tab()->FwInfoLabel->text(), GetLangText(339) + ":V200", 15000);
     }
 
