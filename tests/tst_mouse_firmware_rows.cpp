@@ -50,11 +50,9 @@ class TstMouseFirmwareRows : public QObject
         // The window's own update check has ended: the rows say what it found.
         InerWidget *settings = m_main->findChild<InerWidget *>();
         QTRY_VERIFY_WITH_TIMEOUT((settings->UpdateStateValue() != InerWidget::CatalogueLoading) == checkEnded, 10000);
-        if (qm8) { // the QM8's page first, as its tile's click opens it, its row with its own offer
-            m_main->show();
-            Api()->TileMap().value(qm8)->on_test();
-            QCOMPARE(Tab()->FwInfoLabel->text(), GetLangText(339) + ":1.0.2");
-        }
+        if (qm8) // the QM8's page first, as its tile's click opens it, its row with its own offer
+            m_main->show(), Api()->TileMap().value(qm8)->on_test();
+        QVERIFY(!qm8 || Tab()->FwInfoLabel->text() == GetLangText(339) + ":1.0.2");
         QCOMPARE(Api()->SelectDevice(Api()->TileMap().value(m_node)), 0);
         QVERIFY(Api()->Manager()->WaitIdle(10000));
         m_main->OpenMousePage(QStringLiteral("QX3"));
