@@ -193,7 +193,8 @@ void InerWidget::setupUi()
     ButCheckUpda = new QPushButton(widget);
     ButCheckUpda->setObjectName(QStringLiteral("ButCheckUpda"));
     ButCheckUpda->setMinimumSize(150, 35);
-    ButCheckUpda->setMaximumWidth(300);
+    // A button's width: as wide as its text in its own font (the longest is the failed download's), no wider.
+    ButCheckUpda->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     ButCheckUpda->setEnabled(false);
     progressBar = new QProgressBar(widget);
     progressBar->setObjectName(QStringLiteral("progressBar"));

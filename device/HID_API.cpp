@@ -1190,12 +1190,17 @@ QString OfferText(const CatalogueEntry *entry)
     return GetLangText(339) + QStringLiteral(":") + entry->version;
 }
 
-// A row with no offer: "Up to date" only when a catalogue was read and lists the part. Without
-// a catalogue the check could not be made (the cause as the tip, as on the settings page); a
-// part the catalogue does not list has no update available. Returns the row's status.
+// A row with no offer: "Up to date" only when a catalogue was read and lists the part. While the
+// check runs the row says so; after one that read no catalogue, that it could not be made (the
+// cause as the tip, as on the settings page); a part the catalogue does not list has no update
+// available. Returns the row's status.
 int NoOfferText(DeviceRecord *record, QLabel *stateLabel)
 {
     const QWebDeviceVersionCheck *catalogue = QWebDeviceVersionCheck::Instance();
+    if (!catalogue->CheckEnded()) {
+        stateLabel->setText(GetLangText(1140));
+        return HID_API::FirmwareNotChecked;
+    }
     if (!catalogue->CatalogueRead()) {
         stateLabel->setText(GetLangText(1105));
         stateLabel->setToolTip(catalogue->CheckFailureCause());
@@ -1228,19 +1233,14 @@ int HID_API::ShowDeviceVersion(DeviceRecord *record, QLabel *versionLabel, QLabe
     const bool second = tile && tile->SecondUpdateFound();
     if (!first && !second)
         return NoOfferText(record, stateLabel);
-    QWebDeviceVersionCheck *catalogue = QWebDeviceVersionCheck::Instance();
-    if (IsCode09Device(record)) {
-        const CatalogueEntry *entry = second ? catalogue->FindGeehyEntry(record) : nullptr;
-        if (!entry && first)
-            entry = catalogue->FindPixArtEntry(record);
-        if (entry) {
-            stateLabel->setText(OfferText(entry));
-            return 2;
-        }
-    }
-    const CatalogueClass *cls = catalogue->ClassNamed(record->name);
-    if (cls && cls->wired)
-        stateLabel->setText(OfferText(cls->wired));
+    // The offer the tile's checks found, by their own look-ups: the row speaks of this device
+    // only, and what an earlier page left in the label never stays.
+    const CatalogueEntry *entry = second ? QWebDeviceVersionCheck::Instance()->FindGeehyEntry(record) : nullptr;
+    if (!entry && first)
+        entry = Q_ZR_UpdataObjectManage::FirstCheckEntry(record);
+    if (!entry)
+        return NoOfferText(record, stateLabel);
+    stateLabel->setText(OfferText(entry));
     return 2;
 }
 

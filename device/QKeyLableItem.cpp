@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOption>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -66,6 +67,11 @@ void QKeyLableItem::setupUi()
     setObjectName(QStringLiteral("QKeyLableItem"));
     resize(398, 288);
     setAttribute(Qt::WA_TranslucentBackground);
+    // The device list makes every widget below it transparent, the tip windows of the tile and
+    // its update button included: they take the program's tip colours again.
+    const QPalette tip = QToolTip::palette();
+    setStyleSheet(QStringLiteral("QToolTip{color:%1;background-color:%2;border:1px solid %1;}")
+                      .arg(tip.color(QPalette::ToolTipText).name(), tip.color(QPalette::ToolTipBase).name()));
     gridLayout = new QGridLayout(this);
     gridLayout->setObjectName(QStringLiteral("gridLayout"));
     gridLayout->setContentsMargins(0, 0, 0, 0);
@@ -263,8 +269,8 @@ void QKeyLableItem::On_UpdataConnect()
     if (online && !code.isEmpty()) {
         const ProductRecord product = ProductByDeviceCode(code);
         SetPicture(product.smallPicture);
-        if (!m_device->name.isEmpty())
-            SetNameForModel(m_device->name);
+        // The name the product refresh gave stays, whichever of the two ran last.
+        SetNameForModel(m_deviceName.isEmpty() ? m_device->name : m_deviceName);
     }
 }
 

@@ -89,7 +89,7 @@ QString QWebDeviceVersionCheck::CheckFailureCause() const
 
 QString QWebDeviceVersionCheck::CheckFailureText() const
 {
-    return GetLangText(1105) + QLatin1Char('\n') + CheckFailureCause();
+    return CheckEnded() ? GetLangText(1105) + QLatin1Char('\n') + CheckFailureCause() : CheckFailureCause();
 }
 
 QVector<ProductRecord> QWebDeviceVersionCheck::ProductsForIds(ushort vid, ushort pid, bool either)

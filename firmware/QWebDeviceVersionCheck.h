@@ -23,13 +23,16 @@ public:
     bool ParseCatalogue(const QString &path);
 
     // Whether the last update check read a catalogue. Until one was read no page calls anything
-    // up to date: it says the check could not be made, with the cause noted here.
+    // up to date: it says the check has not finished, or could not be made with the cause noted here.
     bool CatalogueRead() const { return m_read; }
+    // An update check ended (with a catalogue or without); false while the first one runs.
+    bool CheckEnded() const { return m_read || m_failId != 0; }
     // The check could not be made: the cause's text id and the download's own words for it.
     void NoteCheckFailed(uint causeId, const QString &detail = QString());
     // The cause in the current language (the check not yet finished when none was noted).
     QString CheckFailureCause() const;
-    // "Could not check for updates", then the cause on a line of its own.
+    // "Could not check for updates", then the cause on a line of its own; while the check runs,
+    // only that it has not finished.
     QString CheckFailureText() const;
 
     QString DriveVersion() const { return m_driveVersion; }

@@ -298,31 +298,41 @@ bool Q_ZR_UpdataObjectManage::VersionText(DeviceRecord *dev, QKeyLableItem *tile
             tile->SetNameForModel(QStringLiteral("QUORIX Q3 Pro"));
         }
     }
+    const CatalogueEntry *entry = FirstCheckEntry(dev);
+    if (!entry)
+        return false;
     const int current = dev->version.load();
     if (dev->subType == 4) {
-        const int offered = catalogue->PixArtVersion(dev);
+        const int offered = QWebDeviceVersionCheck::EntryVersionNumber(entry->version);
         if (current >= offered)
             return false;
         ShowOffer(tile, QString::number(offered, 16));
         return true;
     }
-    const CatalogueClass *cls = catalogue->DeviceEntries(dev);
-    if (!cls)
-        return false;
-    const uint8_t state = dev->connectionState.load();
-    const CatalogueEntry *entry = nullptr;
-    if (state == StateNone || state == StateWired)
-        entry = cls->wired;
-    else if (state == StateWirelessAwake || state == StateWirelessAsleep)
-        entry = cls->receiver;
-    if (!entry)
-        return false;
     bool ok = false;
     const int offered = DigitsOnly(entry->version).toInt(&ok, 16);
     if (!ok || current >= offered)
         return false;
     ShowOffer(tile, entry->version);
     return true;
+}
+
+const CatalogueEntry *Q_ZR_UpdataObjectManage::FirstCheckEntry(const DeviceRecord *dev)
+{
+    if (!dev)
+        return nullptr;
+    const QWebDeviceVersionCheck *catalogue = QWebDeviceVersionCheck::Instance();
+    if (dev->subType == 4)
+        return catalogue->FindPixArtEntry(dev);
+    const CatalogueClass *cls = catalogue->DeviceEntries(dev);
+    if (!cls)
+        return nullptr;
+    const uint8_t state = dev->connectionState.load();
+    if (state == StateNone || state == StateWired)
+        return cls->wired;
+    if (state == StateWirelessAwake || state == StateWirelessAsleep)
+        return cls->receiver;
+    return nullptr;
 }
 
 bool Q_ZR_UpdataObjectManage::CheckNeedUpdate(DeviceRecord *dev, QKeyLableItem *tile)

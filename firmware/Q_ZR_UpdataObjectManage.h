@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class QKeyLableItem;
+struct CatalogueEntry;
 struct DeviceRecord;
 struct DownTask;
 
@@ -29,6 +30,8 @@ public:
 
     // Refreshes the tile's update button from the catalogue; true when a newer version is offered.
     static bool VersionText(DeviceRecord *dev, QKeyLableItem *tile);
+    // The catalogue entry that check compares the device with (newer or not); null when none.
+    static const CatalogueEntry *FirstCheckEntry(const DeviceRecord *dev);
     // Second-family devices: only when the Geehy catalogue offers a version for the device, its
     // status is probed through the device's worker record, off the GUI thread; the tile hears
     // whether the offered version is above what the device reports. True while that answer is to

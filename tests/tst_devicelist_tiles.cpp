@@ -9,6 +9,8 @@
 #include "device/QHid_Work_Interface.h"
 #include "device/QKeyLableItem.h"
 #include "platform/HidAccess.h"
+#include "device/HID_API.h"
+#include "tests/support/Contrast.h"
 #include "tests/support/HidTestSupport.h"
 #include "tests/support/TestProgramDir.h"
 #include "widgets/Battery.h"
@@ -19,6 +21,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QtTest>
 #include <atomic>
 
@@ -197,10 +200,19 @@ void TstDeviceListTiles::tileFollowsConnectionStates()
         QCOMPARE(tile.Gauge()->isHidden(), !row.gauge);
     }
     QCOMPARE(tile.Gauge()->value(), 60.0);
-    // the product refresh names the tile after the catalogue, whatever the code's case
+    // the product refresh names the tile after the catalogue, whatever the code's case; a
+    // connection refresh after it (as when a plugged device's code read ends) keeps that name
     QCOMPARE(tile.ProductFolder(), QStringLiteral("QK75"));
+    record.connectionState = StateWired;
+    tile.On_UpdataConnect();
     QCOMPARE(tile.ShownName(), QStringLiteral("QK75"));
     QVERIFY(!tile.UpdateButton()->isVisible());
+    // its tips (the version's, the offer's) are readable on the list, whose children are all transparent
+    tile.setParent(HID_API::instance()->ListWidget());
+    QToolTip::showText(QPoint(10, 10), QStringLiteral("V100"), tile.UpdateButton());
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    const QPalette tip = (*std::find_if(tops.cbegin(), tops.cend(), [](QWidget *w) { return w->inherits("QTipLabel"); }))->palette();
+    QVERIFY(Contrast(tip.color(QPalette::WindowText), tip.color(QPalette::Window)) > 4.5 && tip.color(QPalette::Window).alpha() == 255);
 }
 
 void TstDeviceListTiles::productMatches()

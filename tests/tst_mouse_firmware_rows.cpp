@@ -39,8 +39,9 @@ class TstMouseFirmwareRows : public QObject
     QLStyleMouseTabWidget *Tab() const { return QLStyleMouseTabWidget::instance(); }
     HID_API *Api() const { return HID_API::instance(); }
 
-    // Plugs the mouse (or its receiver), opens it as a tile click does, shows the firmware page.
-    void Open(bool receiver)
+    // Plugs the mouse (or its receiver), opens it as a tile click does, shows the firmware page;
+    // a wired QM8's page first when one is given.
+    void Open(bool receiver, bool checkEnded = true, uint32_t qm8 = 0)
     {
         m_mouse = std::static_pointer_cast<emu::MouseYx>(
             emu::MakeDevice(receiver ? emu::Model::SecondFamilyReceiver : emu::Model::SecondFamilyWired));
@@ -48,7 +49,10 @@ class TstMouseFirmwareRows : public QObject
         m_main = std::make_unique<MainWidget>();
         // The window's own update check has ended: the rows say what it found.
         InerWidget *settings = m_main->findChild<InerWidget *>();
-        QTRY_VERIFY_WITH_TIMEOUT(settings->UpdateStateValue() != InerWidget::CatalogueLoading, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((settings->UpdateStateValue() != InerWidget::CatalogueLoading) == checkEnded, 10000);
+        if (qm8) // the QM8's page first, as its tile's click opens it, its row with its own offer
+            m_main->show(), Api()->TileMap().value(qm8)->on_test();
+        QVERIFY(!qm8 || Tab()->FwInfoLabel->text() == GetLangText(339) + ":1.0.2");
         QCOMPARE(Api()->SelectDevice(Api()->TileMap().value(m_node)), 0);
         QVERIFY(Api()->Manager()->WaitIdle(10000));
         m_main->OpenMousePage(QStringLiteral("QX3"));
@@ -152,6 +156,33 @@ private Q_SLOTS:
         QVERIFY(Tab()->FwLabel->text().isEmpty());
     }
 
+    // The wired mouse's row tells the offer made for it, not one an earlier page showed: after
+    // the QM8's page, or on a page opened while the check runs (which says so until it ends).
+    void wiredRowTellsItsOwnOffer_data()
+    {
+        QTest::addColumn<bool>("qm8First");
+        QTest::newRow("after the QM8's page") << true;
+        QTest::newRow("opened while the check runs") << false;
+    }
+    void wiredRowTellsItsOwnOffer()
+    {
+        QFETCH(bool, qm8First);
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        LoopbackHttpServer::Route route; // 700 bytes a second while the page opens: about 4 s, never a stall
+        route.body = "<UpdataProduct><!--" + QByteArray(2500, ' ') + "--><firm name=\"QUORIX\"/><UpdataClass Name=\"Drive\" "
+                     "versions=\"1.0.0.0\"/><UpdataClass Name=\"QUORIX QX3_PixArt\"><Item Typ=\"Wired_8K\" Open=\"on\" Version=\"V200\"/>"
+                     "</UpdataClass><UpdataClass Name=\"QUORIX QM8\"><Item Typ=\"Wired\" Open=\"on\" Version=\"1.0.2\"/></UpdataClass></UpdataProduct>";
+        route.trickleMs = qm8First ? 0 : 10, route.trickleBytes = 7;
+        server.setRoute("/cat.xml", route);
+        QSettings(m_dir->filePath("SysBuild.ini"), QSettings::IniFormat).setValue("Systime/UpdatadataIp", server.url("/cat.xml"));
+        QWebDeviceVersionCheck::Instance()->NoteCheckFailed(0); // none has ended yet
+        MessageAnswerer ok(true); // the offers' message
+        Open(false, qm8First, qm8First ? emu::Plug(emu::MakeDevice(emu::Model::MouseWired)) : 0);
+        QCOMPARE(Tab()->FwInfoLabel->text(), qm8First ? GetLangText(339) + ":V200" : GetLangText(1140));
+        QTRY_COMPARE_WITH_TIMEOUT(Tab()->FwInfoLabel->text(), GetLangText(339) + ":V200", 15000);
+    }
+
     // Newer PixArt firmware listed for the wired mouse: Yes downloads it once, whatever the
     // further clicks, and the update writes it into the mouse.
     void yesDownloadsAndUpdates()
@@ -170,6 +201,7 @@ private Q_SLOTS:
         Api()->TileMap().value(m_node)->On_CheckUpgrade();
         Tab()->RefreshFirmwareInfo();
         QCOMPARE(int(Tab()->m_FirmwareStatus), 2);
+        QCOMPARE(Tab()->FwInfoLabel->text(), GetLangText(339) + ":V200");
         QTimer ok; // the dialog's OK once the update has ended
         connect(&ok, &QTimer::timeout, [] {
             QUpdataDlg *dialog = QUpdataDlg::ExistingInstance();

@@ -226,11 +226,12 @@ private Q_SLOTS:
         QTest::mouseClick(c.button, Qt::LeftButton);
         // Failed, and why; the offer stands, in every language, and a click tries again.
         QTRY_COMPARE_WITH_TIMEOUT(int(c.iner->UpdateStateValue()), 2, 10000);
-        for (uchar language : {1, 0}) {
+        for (uchar language : {1, 0, 2}) {
             QXM_Process::instance()->ReloadLanguage(language);
             c.iner->RefreshLangual();
             QCOMPARE(int(c.iner->UpdateStateValue()), 2);
             QCOMPARE(c.button->text(), GetLangText(1141));
+            QTRY_VERIFY(c.button->width() >= c.button->fontMetrics().horizontalAdvance(c.button->text()) + 20); // its padding
             const QStringList tip = c.button->toolTip().split('\n');
             QCOMPARE(tip.value(0), GetLangText(390) + " 2.0.0.0");
             QVERIFY2(tip.value(1).startsWith(GetLangText(1142).arg(QString())) && tip.value(1).contains(status == 404 ? "404" : "")
