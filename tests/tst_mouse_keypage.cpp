@@ -358,10 +358,11 @@ void TstMouseKeyPage::damagedConfigurations()
     CheckedSave::SetFaultForTest([](const QString &path) { return path.endsWith("/Clear.xml") ? ENOSPC : 0; });
     Frame()->on_LineValueDtdaChange();
     CheckedSave::SetFaultForTest(nullptr);
-    QCOMPARE(QLR_PopWidget::Current()->Text(), CheckedSave::FailureText(CheckedSave::Configuration, ENOSPC));
+    const auto tip = [] { return QLR_PopWidget::Current() ? QLR_PopWidget::Current()->Text() : QString(); };
+    QCOMPARE(tip(), CheckedSave::FailureText(CheckedSave::Configuration, ENOSPC));
     QCOMPARE(m_dir->readFile("Products/QM8/UserConfig/Clear.xml"), stored);
     m_main->findChild<QLStyleMouseTabWidget *>()->ButExit_on_clicked();
-    QCOMPARE(QLR_PopWidget::Current()->Text(), GetLangText(1162));
+    QCOMPARE(tip(), GetLangText(1162));
 }
 
 void TstMouseKeyPage::newConfigurationName()
