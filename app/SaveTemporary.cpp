@@ -134,15 +134,15 @@ QString SaveTemporary::SavedPath(const QString &path)
     // link whose target is not there yet still names it. A loop is saved over as a file.
     QString saved = QFileInfo(path).absoluteFilePath();
     for (int hop = 0; hop < 40; ++hop) {
-        const QFileInfo link(saved);
-        if (!link.isSymLink())
+        if (!QFileInfo(saved).isSymLink())
             return saved;
         char buffer[PATH_MAX];
         const ssize_t n = ::readlink(QFile::encodeName(saved).constData(), buffer, sizeof buffer);
         if (n <= 0 || size_t(n) >= sizeof buffer)
             break;
         const QString to = QFile::decodeName(QByteArray(buffer, int(n)));
-        saved = to.startsWith(QLatin1Char('/')) ? to : link.absolutePath() + QLatin1Char('/') + to;
+        // Not cleaned: a ".." of the target goes up from the folder the link is really in.
+        saved = to.startsWith(QLatin1Char('/')) ? to : saved.left(saved.lastIndexOf(QLatin1Char('/')) + 1) + to;
     }
     return QFileInfo(path).absoluteFilePath();
 }
