@@ -689,24 +689,20 @@ private Q_SLOTS:
     // dangling or not, which stays a link (its target relative to the link's folder).
     void savesAsBefore()
     {
-        QTemporaryDir dir;
+        TestProgramDir dir;
         const QString file = dir.filePath("kept.xml");
         QVERIFY(CheckedSave::WriteFile(file, "old"));
         g_noModes = true;
         const bool stored = CheckedSave::WriteFile(file, "new");
         g_noModes = false;
-        QVERIFY(stored);
-        QVERIFY(QDir(dir.path()).mkdir("in"));
+        QVERIFY(stored && dir.readFile("kept.xml") == "new" && QDir(dir.path()).mkdir("in"));
         QVERIFY(::symlink("in/made.xml", QFile::encodeName(dir.filePath("dangling.xml"))) == 0
                 && ::symlink("dangling.xml", QFile::encodeName(dir.filePath("chain.xml"))) == 0
                 && ::symlink("kept.xml", QFile::encodeName(dir.filePath("live.xml"))) == 0);
         for (const char *link : {"chain.xml", "live.xml"})
-            QVERIFY(CheckedSave::WriteFile(dir.filePath(link), link));
-        for (const char *link : {"dangling.xml", "chain.xml", "live.xml"})
-            QVERIFY(QFileInfo(dir.filePath(link)).isSymLink());
-        QFile made(dir.filePath("in/made.xml")), kept(file);
-        QVERIFY(made.open(QIODevice::ReadOnly) && kept.open(QIODevice::ReadOnly));
-        QCOMPARE(made.readAll() + kept.readAll(), QByteArray("chain.xmllive.xml"));
+            QVERIFY(CheckedSave::WriteFile(dir.filePath(link), link) && QFileInfo(dir.filePath(link)).isSymLink());
+        QVERIFY(QFileInfo(dir.filePath("dangling.xml")).isSymLink());
+        QCOMPARE(dir.readFile("in/made.xml") + dir.readFile("kept.xml"), QByteArray("chain.xmllive.xml"));
     }
 
     void iniOpeners()

@@ -524,6 +524,7 @@ void TestMacroEditor::writesRefused()
     MessageAnswerer yes(true);
     Button(cause == EINVAL ? "ExitButton" : "ButSeven")->click();
     QCOMPARE(yes.count(), cause == EINVAL ? 1 : 0);
+    QCOMPARE(QDir(m_dir->filePath("Products/QK75/moidefConfig")).entryList(QDir::Files), cause == EINVAL ? QStringList() : QStringList(name + ".bin"));
     QCOMPARE(QJsonConfing().ReadMacroData(name, nullptr, nullptr).size(), cause == EINVAL ? 0 : 1 + name.size() + 4 * 4);
     QCOMPARE(changed.count(), 0);
     QCOMPARE(m_main->TabWidget()->currentIndex(), 2);
