@@ -147,6 +147,16 @@ void CheckedSave::ReleaseMarks()
 
 bool CheckedSave::WriteFile(const QString &path, const QByteArray &bytes, int *error)
 {
+    return Write(path, bytes, true, error);
+}
+
+bool CheckedSave::WriteNewFile(const QString &path, const QByteArray &bytes, int *error)
+{
+    return Write(path, bytes, false, error);
+}
+
+bool CheckedSave::Write(const QString &path, const QByteArray &bytes, bool replace, int *error)
+{
     SaveTemporary::RemoveLeftovers(path);
     SaveTemporary temp;
     int failure = FaultFor(path);
@@ -156,7 +166,7 @@ bool CheckedSave::WriteFile(const QString &path, const QByteArray &bytes, int *e
         failure = WriteBytes(temp.Handle(), bytes);
     if (!failure) {
         RunBeforeRename(temp.Path());
-        failure = temp.Commit();
+        failure = temp.Commit(replace);
     }
     if (failure)
         WriteLogLine(QStringLiteral("not saved: %1 (%2)").arg(path, QString::fromLocal8Bit(std::strerror(failure))));
@@ -178,7 +188,7 @@ bool CheckedSave::CopyFile(const QString &from, const QString &to, int *error)
             *error = failure;
         return false;
     }
-    return WriteFile(to, source.readAll(), error);
+    return WriteNewFile(to, source.readAll(), error);
 }
 
 // QSettings can give up before our write is reached (its lock or temporary file cannot be made)

@@ -22,6 +22,9 @@ public:
 
     // Replaces `path` with `bytes`; false (and *error an errno value) when it could not.
     static bool WriteFile(const QString &path, const QByteArray &bytes, int *error = nullptr);
+    // A new file `path` with `bytes`: a file of that name, there before or made meanwhile, is
+    // never replaced (EEXIST).
+    static bool WriteNewFile(const QString &path, const QByteArray &bytes, int *error = nullptr);
     // A new file `to` with the bytes of `from`, as QFile::copy (which never replaces a file), but
     // checked like every other save.
     static bool CopyFile(const QString &from, const QString &to, int *error = nullptr);
@@ -66,6 +69,7 @@ private:
     friend class IniCodec;
     friend class CheckedSettings;
     static int FaultFor(const QString &path);
+    static bool Write(const QString &path, const QByteArray &bytes, bool replace, int *error);
     // Writes all of `bytes` through `fd` and syncs them; 0 or an errno value.
     static int WriteBytes(int fd, const QByteArray &bytes);
     // The write QSettings asks of the settings format, into Qt's own temporary.

@@ -9,6 +9,9 @@
 #include <QSet>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -19,10 +22,21 @@ const QString SaveTemporary::Mark = QStringLiteral(".quorix-save-");
 namespace {
 constexpr int kLetters = 6;
 
+// What the marked temporaries of `fileName` are named up to their letters: the file name is cut
+// short where the whole would be longer than a folder takes.
+QString MarkPrefix(const QString &fileName)
+{
+    QString kept = fileName;
+    while (kept.size() > 1 && QFile::encodeName(kept + SaveTemporary::Mark).size() + kLetters > NAME_MAX)
+        kept.chop(kept.at(kept.size() - 1).isLowSurrogate() ? 2 : 1);
+    return kept + SaveTemporary::Mark;
+}
+
 QString MarkedName(const QString &target)
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString name = target + SaveTemporary::Mark;
+    const QFileInfo file(target);
+    QString name = file.absolutePath() + QLatin1Char('/') + MarkPrefix(file.fileName());
     for (int i = 0; i < kLetters; ++i)
         name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
     return name;
@@ -30,7 +44,7 @@ QString MarkedName(const QString &target)
 
 bool IsMarked(const QString &name, const QString &fileName)
 {
-    const QString prefix = fileName + SaveTemporary::Mark;
+    const QString prefix = MarkPrefix(fileName);
     if (name.size() != prefix.size() + kLetters || !name.startsWith(prefix))
         return false;
     for (const QChar c : name.midRef(prefix.size()))
@@ -42,6 +56,28 @@ bool IsMarked(const QString &name, const QString &fileName)
 bool SameFile(const struct stat &a, const struct stat &b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Gives the temporary `from` the name `to` only while no file has it: a file made meanwhile stays.
+// A file system without such a rename takes a second name; one without that checks first.
+bool RenameNew(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return false;
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData()); // a kill here leaves a temporary the next save knows renamed
+        return true;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+        return false;
+    struct stat there {};
+    if (::lstat(to.constData(), &there) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.constData(), to.constData()) == 0;
 }
 
 void RemoveEntry(const QString &path)
@@ -94,9 +130,21 @@ SaveTemporary::~SaveTemporary()
 
 QString SaveTemporary::SavedPath(const QString &path)
 {
-    const QFileInfo info(path);
-    const QString resolved = info.isSymLink() ? info.canonicalFilePath() : QString();
-    return resolved.isEmpty() ? info.absoluteFilePath() : resolved;
+    // The link's own target, each step read from the link and relative to its folder, so that a
+    // link whose target is not there yet still names it. A loop is saved over as a file.
+    QString saved = QFileInfo(path).absoluteFilePath();
+    for (int hop = 0; hop < 40; ++hop) {
+        if (!QFileInfo(saved).isSymLink())
+            return saved;
+        char buffer[PATH_MAX];
+        const ssize_t n = ::readlink(QFile::encodeName(saved).constData(), buffer, sizeof buffer);
+        if (n <= 0 || size_t(n) >= sizeof buffer)
+            break;
+        const QString to = QFile::decodeName(QByteArray(buffer, int(n)));
+        // Not cleaned: a ".." of the target goes up from the folder the link is really in.
+        saved = to.startsWith(QLatin1Char('/')) ? to : saved.left(saved.lastIndexOf(QLatin1Char('/')) + 1) + to;
+    }
+    return QFileInfo(path).absoluteFilePath();
 }
 
 int SaveTemporary::Create(const QString &target)
@@ -116,21 +164,25 @@ int SaveTemporary::Create(const QString &target)
     }
     if (m_fd < 0)
         return EEXIST;
-    if (::flock(m_fd, LOCK_EX) != 0 || (exists && ::fchmod(m_fd, existing.st_mode & 07777) != 0)) {
+    if (::flock(m_fd, LOCK_EX) != 0) {
         const int error = errno;
         ::unlink(QFile::encodeName(m_path).constData());
         ::close(m_fd);
         m_fd = -1;
         return error;
     }
+    // A file system without modes (FAT, some FUSE ones) takes the bytes all the same.
+    if (exists && ::fchmod(m_fd, existing.st_mode & 07777) != 0)
+        WriteLogLine(QStringLiteral("%1 saved without its permissions (%2)").arg(m_target, QString::fromLocal8Bit(std::strerror(errno))));
     return 0;
 }
 
-int SaveTemporary::Commit()
+int SaveTemporary::Commit(bool replace)
 {
     if (m_fd < 0)
         return EBADF;
-    if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData()) != 0)
+    const QByteArray from = QFile::encodeName(m_path), to = QFile::encodeName(m_target);
+    if (replace ? ::rename(from.constData(), to.constData()) != 0 : !RenameNew(from, to))
         return errno;
     // The lock goes with the close, once the temporary's name is gone.
     int error = ::close(m_fd) == 0 ? 0 : errno;
@@ -183,4 +235,14 @@ void SaveTemporary::RemoveLeftovers(const QString &target)
     for (const QString &name : names)
         if (IsMarked(name, saved.fileName()))
             RemoveLeftover(folder, saved.fileName(), folder + QLatin1Char('/') + name);
+}
+
+void SaveTemporary::RemoveLeftoversIn(const QString &folder, const QString &suffix)
+{
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const int mark = name.indexOf(Mark);
+        if (mark > 0 && name.leftRef(mark).endsWith(suffix))
+            RemoveLeftovers(folder + QLatin1Char('/') + name.left(mark));
+    }
 }

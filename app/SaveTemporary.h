@@ -16,12 +16,13 @@ public:
     SaveTemporary &operator=(const SaveTemporary &) = delete;
 
     // Makes a new, locked temporary beside `target`, with the target's permissions when it
-    // exists; 0 or an errno value.
+    // exists and its file system takes them; 0 or an errno value.
     int Create(const QString &target);
     int Handle() const { return m_fd; }
     const QString &Path() const { return m_path; }
-    // Renames the temporary over the target and syncs the folder; 0 or an errno value.
-    int Commit();
+    // Renames the temporary over the target and syncs the folder; 0 or an errno value. Without
+    // `replace` a file of the target's name is never replaced (EEXIST).
+    int Commit(bool replace = true);
 
     // QSettings writes through a temporary of Qt's own (open as `fd`), named only by Qt's shape:
     // it is locked and given a marked name too, so that a kill before Qt renames it leaves a
@@ -34,7 +35,11 @@ public:
     // holds, and a temporary of Qt's that is the same file as one of them. Looked for once per
     // file and run, as only a program that ended leaves them.
     static void RemoveLeftovers(const QString &target);
-    // The file a save of `path` replaces: a symbolic link's target, as QSaveFile wrote.
+    // RemoveLeftovers for every file of `folder` named "*<suffix>" that has a marked temporary:
+    // in the program's own folders, where an ended save may have been of a file never made.
+    static void RemoveLeftoversIn(const QString &folder, const QString &suffix);
+    // The file a save of `path` replaces: a symbolic link's target (through every link of a
+    // chain, whether or not the target is there yet), as QSaveFile wrote.
     static QString SavedPath(const QString &path);
 
 private:

@@ -47,6 +47,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <memory>
+#include <utility>
 
 QLStyleKeybordTabWidget *QLStyleKeybordTabWidget::s_instance = nullptr;
 
@@ -481,8 +482,19 @@ void QLStyleKeybordTabWidget::ButExit_on_clicked()
     Leave(true);
 }
 
+void QLStyleKeybordTabWidget::DropNotStored(bool reload)
+{
+    if (!std::exchange(m_notStored, false))
+        return;
+    if (reload)
+        KeyBoardWidget_Pro->ReloadFromConfig();
+    if (MainWidget *main = MainWidget::instance())
+        main->ShowBottomTip(GetLangText(297), GetLangText(1162));
+}
+
 void QLStyleKeybordTabWidget::Leave(bool toDeviceList)
 {
+    DropNotStored(false);
     ++m_fill;
     // A key deleted below never gets its leave event: its pop-up goes now.
     HidePopup();
@@ -736,16 +748,22 @@ void QLStyleKeybordTabWidget::ON_SAEVE(bool)
         return;
     }
     if (path.isEmpty() || !KeyBoardWidget_Pro->SaveLayerKeys(path)) {
-        // Nothing is sent: the device keeps what the file still says, and the keys show it.
+        // Nothing is sent. A file that refused the write leaves the drop on the keys, and the
+        // next save of this layer stores and sends it; otherwise the keys show the file.
         WriteLogLine(QStringLiteral("key assignments not saved to %1").arg(path));
+        m_notStored = !path.isEmpty() && !HID_API::PageDeviceGoing();
         const bool backup = QFileInfo(KeyBoardWidget_Pro->BackupPath()).isFile();
-        KeyBoardWidget_Pro->LoadLayerKeyInfo(false);
-        if (!backup)
+        if (m_notStored)
+            KeyBoardWidget_Pro->KeepUnstored();
+        else
+            KeyBoardWidget_Pro->LoadLayerKeyInfo(false);
+        if (!backup && !m_notStored)
             KeyBoardWidget_Pro->ReloadFromConfig();
         if (MainWidget *main = MainWidget::instance())
             main->ShowMessage(kGreyBar, CheckedSave::WithCause(GetLangText(388)), true);
         return;
     }
+    m_notStored = false;
     if (MainWidget *main = MainWidget::instance())
         main->on_Show_busy_Status(true);
     Q_EMIT SetKeyboardKeys(path, static_cast<uchar>(LevelComboIndex()));
@@ -764,6 +782,7 @@ void QLStyleKeybordTabWidget::on_ConfigDirs_Itemclicked(QString itemtext)
     setup.dataIni = QStringLiteral("%1/Products/%2/%2_data.ini").arg(AppDirPath(), m_product);
     setup.layerNames = LevelComboItems();
     setup.product = main->CurrentProductName();
+    DropNotStored(true);
     QString refusal;
     if (m_choice->Start(setup, itemtext, &refusal))
         main->HoldBusy(true); // the mask stays up between the layers, until the choice ends
@@ -825,6 +844,7 @@ void QLStyleKeybordTabWidget::on_ButResetConfing_clicked()
     // Every layer is written empty: the device's restore writes each layer from this file, and a
     // layer missing from it would keep its old keys there.
     KeyBoardWidget_Pro->ClearAllLayers();
+    m_notStored = false; // the reset takes every key, a refused drop's too
     if (!KeyBoardWidget_Pro->SaveLayerKeys(path)) {
         // Nothing is sent and nothing else changes: the keys show the file as it stayed.
         WriteLogLine(QStringLiteral("key assignments not restored in %1").arg(path));
@@ -865,6 +885,8 @@ void QLStyleKeybordTabWidget::on_MarcoQuitPage() {}
 
 void QLStyleKeybordTabWidget::on_LayerbarButtonChange(int id)
 {
+    // Only the shown layer is sent with a save: a refused drop does not outlive it.
+    DropNotStored(true);
     Q_EMIT _TabChangeLayerkeyWidget(static_cast<uchar>(id));
 }
 

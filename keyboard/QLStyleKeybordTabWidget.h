@@ -118,6 +118,9 @@ private:
     void setupUi();
     void InitWidgets();
     void Leave(bool toDeviceList);
+    // The keys leave a drop their file refused (kept for the next save of this layer): it goes,
+    // and the user is told.
+    void DropNotStored(bool reload);
     QStringList LayerNames() const;
     void TurnOffDisplaySwitch();
     void CheckSpeaker();
@@ -169,6 +172,7 @@ private:
     KeyConfigChoice *m_choice = nullptr;
     quint64 m_fill = 0;
     bool m_leaveHeld = false; // a leave asked inside a wait follows it
+    bool m_notStored = false; // the shown layer holds a drop its file refused
     QPointer<QHid_Work_Interface> m_worker;
     QList<QMetaObject::Connection> m_workerConnections;
     QPointer<QDisplayInformation> m_popup;

@@ -62,6 +62,8 @@ public:
     // Shows the current configuration file again in the page's current layer (after a restore,
     // or after a save that failed and left the file as it was).
     void ReloadFromConfig();
+    // A save that failed keeps the keys as they are: its backup goes, as the file stayed.
+    void KeepUnstored() { ForgetBackup(); }
 
     // Where key assignments are saved, backed up and restored.
     QString ConfigPath() const;

@@ -2,13 +2,13 @@
 #include "macros/SetXmlContent.h"
 #include "app/CheckedSave.h"
 #include "app/QXM_Process.h"
+#include "app/SaveTemporary.h"
 
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
 
@@ -156,21 +156,12 @@ ConfigDirFiles::Result ConfigDirFiles::CreateNew(const QString &name, const QByt
     const Result check = CheckNewName(name);
     if (check != Result::Ok)
         return check;
-    // Not CheckedSave::WriteFile: its final rename replaces, and a file made meanwhile would go.
-    QTemporaryFile temp(m_Dir + QStringLiteral("/.new-XXXXXX"));
-    errno = 0;
-    if (!temp.open())
-        return Refused(errno);
-    if (!CheckedSave::WriteAll(temp, content))
-        return Result::WriteFailed;
-    // QFile::rename never replaces an existing file, so a file made meanwhile is kept.
-    errno = 0;
-    if (!temp.rename(FilePath(name))) {
-        const int cause = errno;
-        return Exists(name) ? Result::Exists : Refused(cause);
-    }
-    temp.setAutoRemove(false);
-    return Result::Ok;
+    // What a new file ended by a kill left is of a name that may never be written again.
+    SaveTemporary::RemoveLeftoversIn(m_Dir, QStringLiteral(".xml"));
+    int error = 0;
+    if (CheckedSave::WriteNewFile(FilePath(name), content, &error))
+        return Result::Ok;
+    return error == EEXIST ? Result::Exists : Result::WriteFailed;
 }
 
 ConfigDirFiles::Result ConfigDirFiles::Add(const QString &name) const

@@ -64,8 +64,8 @@ public:
 
 private:
     Result CheckNewName(const QString &name) const;
-    // Writes a new file only if none of that name exists: a temporary file, then a rename that
-    // never replaces.
+    // Writes a new file only if none of that name exists, through the checked save's marked
+    // temporary and a rename that never replaces.
     Result CreateNew(const QString &name, const QByteArray &content) const;
 
     QString m_Dir;

@@ -448,7 +448,9 @@ void QEditPage::on_ExitButton()
 {
     if (sender() != ExitButton && sender() != ButSeven)
         return;
-    SaveOnLeaving(Tell::Now, Told::Tip);
+    // A save the disk refuses keeps the page with its edit, for a later Save.
+    if (!SaveOnLeaving(Tell::Now, sender() == ButSeven ? Told::Stay : Told::Ask))
+        return;
     ResetPage();
     MainWidget *w = MainWidget::instance();
     if (w && w->DevicePageKind() == 2)
@@ -457,24 +459,27 @@ void QEditPage::on_ExitButton()
     Q_EMIT quitPage();
 }
 
-void QEditPage::SaveOnLeaving(Tell tell, Told told)
+bool QEditPage::SaveOnLeaving(Tell tell, Told told)
 {
     if (!m_changed)
-        return;
+        return true;
     const QString name = PeojectNeme->text();
     const bool existed = QJsonConfing().MacroFileExists(name);
     const bool saved = SaveMacro();
     const int error = saved ? 0 : CheckedSave::LastError();
+    if (!saved && (told == Told::Stay || told == Told::Ask))
+        return !StaysUnsaved(told == Told::Ask, error);
     // Left all the same: a failure is said once, not again by the reset that follows.
     m_changed = false;
     if (MainWidget *w = MainWidget::instance()) {
+        const QString failure = saved ? QString() : CheckedSave::FailureText(CheckedSave::Macro, error) + QLatin1Char(' ') + GetLangText(1160);
         if (!saved && told == Told::Message) {
             // From the tray the window is hidden: the refusal is said where it can be read.
             if (!w->isVisible())
                 w->showNormal();
-            w->ShowMessage(kGreyBar, CheckedSave::FailureText(CheckedSave::Macro, error), true);
+            w->ShowMessage(kGreyBar, failure, true);
         } else if (!saved)
-            w->ShowBottomTip(GetLangText(295), CheckedSave::FailureText(CheckedSave::Macro, error));
+            w->ShowBottomTip(GetLangText(295), failure);
         else if (told == Told::DeviceGone)
             w->ShowBottomTip(GetLangText(295), GetLangText(1091).arg(name));
         else
@@ -483,11 +488,29 @@ void QEditPage::SaveOnLeaving(Tell tell, Told told)
     // The device pages resend a macro only when the file they know has new content. Their
     // question runs events, which must not happen inside a page switch.
     if (!existed || !saved || tell == Tell::Nobody)
-        return;
+        return true;
     if (tell == Tell::Now)
         Q_EMIT MacroFileChangge(name);
     else
         QTimer::singleShot(0, this, [this, name] { Q_EMIT MacroFileChangge(name); });
+    return true;
+}
+
+bool QEditPage::StaysUnsaved(bool mayLeave, int error)
+{
+    MainWidget *w = MainWidget::instance();
+    if (!w)
+        return true;
+    const QString failure = CheckedSave::FailureText(CheckedSave::Macro, error);
+    if (!mayLeave) {
+        w->ShowMessage(kGreyBar, failure, true);
+        return true;
+    }
+    // No, and the answer of a wait whose device went, keep the edit; that device's leave follows.
+    if (w->ShowMessage(kGreyBar, failure + QLatin1Char(' ') + GetLangText(1161), false) != 1)
+        return true;
+    m_changed = false;
+    return false;
 }
 
 void QEditPage::SaveBeforeEnd()

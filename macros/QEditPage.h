@@ -14,7 +14,7 @@ class QEditMacroPage_Iner;
 
 // The macro editor page (main tab 4): one macro's name, its event list filled by recording or
 // from its file, the standard delay, the run mode with its count, Reset and Save. Leaving it
-// with changes writes the macro file.
+// with changes writes the macro file; Save or the exit button the disk refuses keeps the page.
 class QEditPage : public QWidget
 {
     Q_OBJECT
@@ -92,10 +92,15 @@ private:
     // loop (the page is left in the middle of a page switch), or nobody (the program ends).
     enum class Tell { Now, Later, Nobody };
     // How the save is said: the bottom tip; the tip of the device list the window goes back to
-    // once the device went; a failure by a message that waits for the user.
-    enum class Told { Tip, DeviceGone, Message };
-    // Saves a changed macro as leaving does and says how it went.
-    void SaveOnLeaving(Tell tell, Told told);
+    // once the device went; a failure by a message that waits for the user. These leave all the
+    // same, and a failure says the edit is lost. Where the user asked to leave, a failure keeps
+    // the page with its edit: Save says why (Stay), the exit button also asks whether to leave
+    // without it (Ask).
+    enum class Told { Tip, DeviceGone, Message, Stay, Ask };
+    // Saves a changed macro as leaving does and says how it went; false when the page stays.
+    bool SaveOnLeaving(Tell tell, Told told);
+    // A save the user asked for was refused: says why; true when the page keeps the edit.
+    bool StaysUnsaved(bool mayLeave, int error);
     // The page's device went: a changed macro is saved, the device pages are asked nothing.
     void SaveOnDeviceGone();
     // As SaveOnDeviceGone, then the event list ends its recording and drops its rows.

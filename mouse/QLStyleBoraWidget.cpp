@@ -516,6 +516,8 @@ void QLStyleBoraWidget::on_ConfigDirs_Itemclicked(QString itemtext)
         main->ShowMessage(QColor(178, 179, 180), CheckedSave::FailureText(CheckedSave::Settings), true);
         return;
     }
+    if (TakeNotStored()) // the rows take the chosen configuration's keys
+        main->ShowBottomTip(GetLangText(297), GetLangText(1162));
     m_ConfigDirs->SetInUseName(itemtext);
     main->ShowPageMask();
     ShowConfigName(itemtext);
@@ -562,7 +564,10 @@ void QLStyleBoraWidget::on_ConfigChangeTofile()
         WriteLogLine(QStringLiteral("mouse keys not saved: the page holds none of the buttons of %1").arg(path));
         return;
     }
-    store.Write(path, levels, pictures, small, rows);
+    // Refused, the rows keep the edit (the mouse has it) and the page's next save stores it.
+    m_notStored = !store.Write(path, levels, pictures, small, rows);
+    if (m_notStored)
+        main->ShowBottomTip(GetLangText(297), CheckedSave::FailureText(CheckedSave::Configuration));
 }
 
 void QLStyleBoraWidget::SaveAndSend(bool allKeys)

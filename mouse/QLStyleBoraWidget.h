@@ -11,6 +11,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include <utility>
+
 class QButtonGroup;
 class QConfigDirs;
 class QConfigList;
@@ -104,6 +106,9 @@ public Q_SLOTS:
     void on_ConfigDirs_Itemclicked(QString itemtext);
     void on_LanguageChange();
     void on_ResetKeyButton();
+    // The keys hold an edit their configuration refused to store (the next save stores it); the
+    // page's leave takes it, as the edit goes with the page.
+    bool TakeNotStored() { return std::exchange(m_notStored, false); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -138,5 +143,6 @@ private:
     QVector<QConfigList *> m_ConfigLists;
     QList<QLineInfo *> m_rows;
     QLabel *m_LockCover = nullptr;
+    bool m_notStored = false;
     QConfigDirs *m_ConfigDirs = nullptr;
 };

@@ -842,7 +842,12 @@ void QLStyleMouseTabWidget::ButExit_on_clicked()
     // often it was (a double click, a device removal), and only of the page it was asked of.
     if (NestedWait::Held(this, [this, fill = m_fill] { if (fill == m_fill) ButExit_on_clicked(); }, &m_leaveHeld))
         return;
-    if (MainWidget *w = MainWidget::instance())
+    // An edit its file refused goes with the page: said once, on the device list.
+    const bool lost = (m_LStyleBoraWidget && m_LStyleBoraWidget->TakeNotStored()) | (m_DPIWidget && m_DPIWidget->TakeNotStored());
+    if (MainWidget *w = MainWidget::instance()) {
         w->SetPageIndex();
+        if (lost)
+            w->ShowBottomTip(GetLangText(297), GetLangText(1162));
+    }
     CloseTabs();
 }

@@ -761,9 +761,12 @@ bool QQuorixStyDpiPage::SavePresetFile()
     if (ConfigList->count() == 0)
         return true;
     QListWidgetItem *item = ConfigList->currentItem() ? ConfigList->currentItem() : ConfigList->item(0);
-    if (SavePreset(PresetPath(item->text())))
+    m_notStored = !SavePreset(PresetPath(item->text()));
+    if (!m_notStored)
         return true;
-    if (!HID_API::PageDeviceGoing()) // a mouse that went keeps its presets: nothing to say
+    if (HID_API::PageDeviceGoing()) // a mouse that went keeps its presets: nothing to say
+        m_notStored = false;
+    else
         SayNotSaved(1045, item->text());
     return false;
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 struct DeviceRecord;
 struct MouseConfigRecord;
@@ -40,6 +41,9 @@ public:
     // nothing but the first preset, and that only where there is none yet.
     void InitPage();
     void SetDpiRange(uint max, uint min);
+    // The rows hold an edit their preset refused to store (the next save stores it); the mouse
+    // page's leave takes it.
+    bool TakeNotStored() { return std::exchange(m_notStored, false); }
     void AddStageRow(const QVector<uint> &values);
     // The mouse's own DPI button chose the stage of `dpi`: it is marked and kept in the preset.
     void SelectStage(uint dpi);
@@ -185,6 +189,7 @@ private:
     uint32_t m_clickDevice = 0;      // and the mouse it was made for
     bool m_loadAfterRename = false;  // the double click's preset is loaded when its edit ends
     bool m_loading = false;
+    bool m_notStored = false;
     uint m_rangeMax = QDpiPageItem::kMaxDpi; // the stage limits every row has
     uint m_rangeMin = QDpiPageItem::kMinDpi;
     QVector<QColor> m_colors;

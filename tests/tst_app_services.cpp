@@ -14,6 +14,7 @@
 #include "macros/SetXmlContent.h"
 #include "mouse/DpiPresetFile.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/KilledBeforeRename.h"
 #include "tests/support/TestProgramDir.h"
 
 #include <QDirIterator>
@@ -32,8 +33,16 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// Interposed on the program's calls: a file system without modes (FAT through FUSE) refuses them.
+static bool g_noModes = false;
+extern "C" int fchmod(int fd, mode_t mode) noexcept
+{
+    return g_noModes ? (errno = ENOSYS, -1) : int(::syscall(SYS_fchmod, fd, mode));
+}
 
 class TstAppServices : public QObject
 {
@@ -656,24 +665,13 @@ private Q_SLOTS:
         TestProgramDir dir;
         QVERIFY(dir.writeFile("SysBuild.ini.AbCdEf", "the user's"));
         const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-        auto killedIn = [](const std::function<void()> &save) {
-            const pid_t child = ::fork();
-            if (child == 0) {
-                ::alarm(20); // a child stuck on a lock another thread held at the fork ends too
-                CheckedSave::SetBeforeRenameForTest([](const QString &) { ::raise(SIGKILL); });
-                save();
-                ::_exit(0);
-            }
-            int status = 0;
-            return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        };
         auto settings = [](const QString &value) {
             std::unique_ptr<QSettings> ini(OpenSysBuildIni());
             ini->setValue("Systime/UpdataTime", value);
             return CheckedSave::SyncSettings(*ini);
         };
-        QVERIFY(killedIn([&] { settings("killed"); }));
-        QVERIFY(killedIn([&] { CheckedSave::WriteFile(dir.filePath("YProduct.xml"), "killed"); }));
+        QVERIFY(KilledBeforeRename([&] { settings("killed"); }));
+        QVERIFY(KilledBeforeRename([&] { CheckedSave::WriteFile(dir.filePath("YProduct.xml"), "killed"); }));
         // Qt's temporary of the settings with the name it was marked by, and the write's own
         const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(left.size(), before.size() + 3);
@@ -685,6 +683,26 @@ private Q_SLOTS:
         QCOMPARE(after, before);
         QCOMPARE(dir.readFile("YProduct.xml"), QByteArray("stored"));
         QVERIFY(dir.readFile("SysBuild.ini").contains("UpdataTime=stored"));
+    }
+
+    // Stored where QSaveFile stored: on a file system that takes no modes, and through a link,
+    // dangling or not, which stays a link (its target relative to the link's folder).
+    void savesAsBefore()
+    {
+        TestProgramDir dir;
+        const QString file = dir.filePath("kept.xml");
+        QVERIFY(CheckedSave::WriteFile(file, "old"));
+        g_noModes = true;
+        const bool stored = CheckedSave::WriteFile(file, "new");
+        g_noModes = false;
+        QVERIFY(stored && dir.readFile("kept.xml") == "new" && QDir(dir.path()).mkdir("in"));
+        QVERIFY(::symlink("in/made.xml", QFile::encodeName(dir.filePath("dangling.xml"))) == 0
+                && ::symlink("dangling.xml", QFile::encodeName(dir.filePath("chain.xml"))) == 0
+                && ::symlink("kept.xml", QFile::encodeName(dir.filePath("live.xml"))) == 0);
+        for (const char *link : {"chain.xml", "live.xml"})
+            QVERIFY(CheckedSave::WriteFile(dir.filePath(link), link) && QFileInfo(dir.filePath(link)).isSymLink());
+        QVERIFY(QFileInfo(dir.filePath("dangling.xml")).isSymLink());
+        QCOMPARE(dir.readFile("in/made.xml") + dir.readFile("kept.xml"), QByteArray("chain.xmllive.xml"));
     }
 
     void iniOpeners()

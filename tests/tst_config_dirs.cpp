@@ -2,6 +2,7 @@
 // leaves the folder exactly as it was.
 #include "macros/ConfigDirFiles.h"
 #include "app/CheckedSave.h"
+#include "tests/support/KilledBeforeRename.h"
 
 #include <QDir>
 #include <QFile>
@@ -134,11 +135,16 @@ void TstConfigDirs::addRenameRemove()
     QCOMPARE(files.List(), QStringList({"Base", "Second"}));
 
     // a full disk adds nothing, and names itself as the cause
-    CheckedSave::SetFaultForTest([](const QString &path) { return path.contains("/.new-") ? ENOSPC : 0; });
+    CheckedSave::SetFaultForTest([](const QString &path) { return path.endsWith("/Full.xml") ? ENOSPC : 0; });
     QCOMPARE(files.Add("Full"), Result::WriteFailed);
     CheckedSave::SetFaultForTest(nullptr);
     QCOMPARE(CheckedSave::LastError(), ENOSPC);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"Base.xml", "Second.xml"}));
+    // an import killed before its rename leaves what the next new file removes, and no more
+    QVERIFY(Put(dir.filePath("src/Killed.xml"), kProfile) && Put(dir.filePath("Killed.xml.AbCd12"), "theirs"));
+    QVERIFY(KilledBeforeRename([&] { files.Import(dir.filePath("src/Killed.xml"), nullptr); }));
+    QCOMPARE(files.Add("Next"), Result::Ok);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"Base.xml", "Killed.xml.AbCd12", "Next.xml", "Second.xml"}));
 
     // a file name holds at most 255 bytes with its ".xml": a longer name is told so
     QCOMPARE(files.Add(QString(252, 'b')), Result::TooLong);

@@ -246,14 +246,14 @@ void TestKeyboardBoard::refusedDrops()
     QVERIFY(one.size() == 3 && one.at(0)->contains(QStringLiteral("W")));
     FreeKeyProfileLayers(one);
     // a file that cannot be read leaves one table per layer name; one that cannot be written
-    // sends nothing and the keys show the file as it stayed
+    // sends nothing and the keys keep the drop for the next save
     QVERIFY(!m_board->LoadLayerKeyInfoFile(Config(QStringLiteral("missing.xml"))));
     QCOMPARE(m_board->LayerCount(), 3);
     QVERIFY(QDir().mkpath(Config(QStringLiteral("Broken.xml"))));
     m_page->SetConfigName(QStringLiteral("Broken"));
     QVERIFY(Drop(QStringLiteral("W"), Record(8, QByteArray::fromHex("001d0000"), QStringLiteral("Z"))));
     QCOMPARE(sent.count(), 0);
-    QVERIFY(!m_board->KeyByName(QStringLiteral("W"))->Record);
+    QVERIFY(m_board->KeyByName(QStringLiteral("W"))->Record);
     QCOMPARE(m_board->LayerCount(), 3);
     m_page->SetConfigName(QStringLiteral("Base"));
     // the page emptied while a refusal is shown: no crash, nothing written

@@ -35,6 +35,7 @@
 #include "widgets/QACombxBox.h"
 #include "widgets/QACombxBoxView.h"
 #include "widgets/QDottomMessgDlg.h"
+#include "widgets/QLR_PopWidget.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -579,6 +580,12 @@ void TestKeyboardPage::restoreAndDrop()
         CheckedSave::SetFaultForTest(nullptr);
         QVERIFY(ok.shown().contains(GetLangText(388)) && ok.shown().contains(GetLangText(1007)));
         QCOMPARE(m_dir->readFile("Products/QK75/UserConfig/Base.xml"), before);
+        // the keys keep the drop for the next save of the layer; another layer shown drops it, said
+        QVERIFY(board->LayerKeyInfo(0)->contains(QStringLiteral("E")));
+        m_page->SetLevelComboIndex(1);
+        QVERIFY(QLR_PopWidget::Current() && QLR_PopWidget::Current()->Text() == GetLangText(1162));
+        m_page->SetLevelComboIndex(0);
+        QVERIFY(!board->LayerKeyInfo(0)->contains(QStringLiteral("E")));
     }
     QCOMPARE(sent.count(), 3);
 

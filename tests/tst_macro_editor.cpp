@@ -488,33 +488,49 @@ void TestMacroEditor::resetLeavesNameOnly()
 void TestMacroEditor::writesRefused_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("folderIsFile");
     QTest::addColumn<int>("cause");
-    QTest::newRow("name no file can carry") << "a:b" << false << EINVAL;
-    QTest::newRow("folder cannot be written") << "blocked" << true << ENOTDIR;
+    QTest::newRow("name no file can carry") << "a:b" << EINVAL;
+    QTest::newRow("folder cannot be written") << "blocked" << ENOTDIR;
+    QTest::newRow("disk full") << "full" << ENOSPC;
 }
 
+// Save and the exit button refused keep the editor with its edit and say why (the exit button
+// asks whether to leave without it); a Save once the cause is gone stores the edit.
 void TestMacroEditor::writesRefused()
 {
     QFETCH(QString, name);
-    QFETCH(bool, folderIsFile);
     QFETCH(int, cause);
-    CheckedSave::SetLastError(ENOSPC); // an older failure is not named as the cause
-    if (folderIsFile) {
+    CheckedSave::SetLastError(EIO); // an older failure is not named as the cause
+    CheckedSave::SetFaultForTest([cause](const QString &path) { return cause == ENOSPC && path.endsWith(".bin") ? ENOSPC : 0; });
+    if (cause == ENOTDIR) {
         QVERIFY(QDir(m_dir->filePath("Products/QK75/moidefConfig")).removeRecursively());
         QVERIFY(m_dir->writeFile("Products/QK75/moidefConfig", "not a folder"));
     }
     QSignalSpy changed(m_page, &QEditPage::MacroFileChangge);
     m_main->on_TabChangeEditkeysDefinition(name, false);
     Record();
-    Button("ButSeven")->click();
-    QCOMPARE(QLR_PopWidget::Current()->Text(), CheckedSave::FailureText(CheckedSave::Macro, cause));
+    {
+        MessageAnswerer no(false);
+        Button("ButSeven")->click();
+        Button("ExitButton")->click();
+        QCOMPARE(no.count(), 2);
+        QCOMPARE(no.shown().count(CheckedSave::FailureText(CheckedSave::Macro, cause)), 2);
+    }
+    CheckedSave::SetFaultForTest(nullptr);
+    QCOMPARE(m_main->TabWidget()->currentIndex(), 4);
+    QVERIFY(m_page->IsChanged() && Button("ButSeven")->isEnabled());
+    QCOMPARE(m_page->EventList()->Rows().size(), 4);
+    if (cause == ENOTDIR) {
+        QCOMPARE(m_dir->readFile("Products/QK75/moidefConfig"), QByteArray("not a folder"));
+        QVERIFY(QFile::remove(m_dir->filePath("Products/QK75/moidefConfig")) && QDir().mkpath(m_dir->filePath("Products/QK75/moidefConfig")));
+    }
+    MessageAnswerer yes(true);
+    Button(cause == EINVAL ? "ExitButton" : "ButSeven")->click();
+    QCOMPARE(yes.count(), cause == EINVAL ? 1 : 0);
+    QCOMPARE(QDir(m_dir->filePath("Products/QK75/moidefConfig")).entryList(QDir::Files), cause == EINVAL ? QStringList() : QStringList(name + ".bin"));
+    QCOMPARE(QJsonConfing().ReadMacroData(name, nullptr, nullptr).size(), cause == EINVAL ? 0 : 1 + name.size() + 4 * 4);
     QCOMPARE(changed.count(), 0);
     QCOMPARE(m_main->TabWidget()->currentIndex(), 2);
-    if (folderIsFile)
-        QCOMPARE(m_dir->readFile("Products/QK75/moidefConfig"), QByteArray("not a folder"));
-    else
-        QVERIFY(QDir(m_dir->filePath("Products/QK75/moidefConfig")).entryList(QDir::Files).isEmpty());
 }
 
 void TestMacroEditor::otherMacroOrMissingFile()
@@ -583,7 +599,7 @@ void TestMacroEditor::endSaysRefusalOnTheWindow()
     m_main->close();
     CheckedSave::SetFaultForTest(nullptr);
     QCOMPARE(answer.count(), 1);
-    QVERIFY(answer.shown().contains(CheckedSave::FailureText(CheckedSave::Macro, ENOSPC)));
+    QVERIFY(answer.shown().contains(CheckedSave::FailureText(CheckedSave::Macro, ENOSPC) + ' ' + GetLangText(1160)));
     QVERIFY(onTheWindow);
     QVERIFY(!QFile::exists(MacroPath("end")));
     QTRY_VERIFY(!m_main->isVisible());

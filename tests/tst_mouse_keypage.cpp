@@ -2,6 +2,7 @@
 // a button reach the emulated mouse of each family, saved as the page shows them; and the
 // page's refusals of damaged or missing configurations; and a user's walk through the lists,
 // the macro editor and the configuration panel.
+#include "app/CheckedSave.h"
 #include "app/MainWidget.h"
 #include "app/ProductCatalogue.h"
 #include "device/DeviceRecord.h"
@@ -30,6 +31,7 @@
 #include "mouse/QLineLabelHead.h"
 #include "tests/emu/EmuControl.h"
 #include "widgets/QWaitingAnimationDlg.h"
+#include "widgets/QLR_PopWidget.h"
 #include "tests/emu/EmuMouse20.h"
 #include "tests/emu/EmuMouseYx.h"
 #include "tests/support/HidTestSupport.h"
@@ -349,6 +351,18 @@ void TstMouseKeyPage::damagedConfigurations()
     }
     Frame()->on_LineValueDtdaChange();
     QVERIFY(!QFile::exists(Config("")));
+
+    // a change the disk refuses stays on the page and is said; the page's leave says it is lost
+    Frame()->on_ConfigDirs_Itemclicked("Clear");
+    const QByteArray stored = m_dir->readFile("Products/QM8/UserConfig/Clear.xml");
+    CheckedSave::SetFaultForTest([](const QString &path) { return path.endsWith("/Clear.xml") ? ENOSPC : 0; });
+    Frame()->on_LineValueDtdaChange();
+    CheckedSave::SetFaultForTest(nullptr);
+    const auto tip = [] { return QLR_PopWidget::Current() ? QLR_PopWidget::Current()->Text() : QString(); };
+    QCOMPARE(tip(), CheckedSave::FailureText(CheckedSave::Configuration, ENOSPC));
+    QCOMPARE(m_dir->readFile("Products/QM8/UserConfig/Clear.xml"), stored);
+    m_main->findChild<QLStyleMouseTabWidget *>()->ButExit_on_clicked();
+    QCOMPARE(tip(), GetLangText(1162));
 }
 
 void TstMouseKeyPage::newConfigurationName()

@@ -677,6 +677,8 @@ private Q_SLOTS:
         Dpi()->MaxvalueCombox->setCurrentIndex(1);
         QVERIFY(QLR_PopWidget::Current());
         QVERIFY(QLR_PopWidget::Current()->Text().startsWith(GetLangText(1045).arg(GetLangText(381) + "2")));
+        Tab()->ButExit_on_clicked(); // the edit it kept goes with the page: said
+        QCOMPARE(QLR_PopWidget::Current()->Text(), GetLangText(1162));
     }
 
     void rightClickAnywhereOnAStage_data()
