@@ -947,6 +947,10 @@ void QQuorixStyDpiPage::on_ConfigList_itemClicked(QListWidgetItem *item)
         return;
     LabelDPIFileName->setText(QPresetNameDelegate::DisplayName(item->text()));
     if (LoadPreset(PresetPath(item->text()))) {
+        // The rows held an edit their file refused: the preset loaded now replaces it.
+        MainWidget *main = MainWidget::instance();
+        if (TakeNotStored() && main)
+            main->ShowBottomTip(GetLangText(297), GetLangText(1162));
         const QVector<uint> values = SentStages(false);
         if (!values.isEmpty())
             Q_EMIT ChangeDpis(values, int(SelectedOrMarkedDpi(true)));

@@ -677,6 +677,9 @@ private Q_SLOTS:
         Dpi()->MaxvalueCombox->setCurrentIndex(1);
         QVERIFY(QLR_PopWidget::Current());
         QVERIFY(QLR_PopWidget::Current()->Text().startsWith(GetLangText(1045).arg(GetLangText(381) + "2")));
+        Dpi()->on_ConfigList_itemClicked(Dpi()->ConfigList->item(0)); // another preset replaces it: said
+        QCOMPARE(QLR_PopWidget::Current()->Text(), GetLangText(1162));
+        Dpi()->MaxvalueCombox->setCurrentIndex(0); // refused again
         Tab()->ButExit_on_clicked(); // the edit it kept goes with the page: said
         QCOMPARE(QLR_PopWidget::Current()->Text(), GetLangText(1162));
     }
