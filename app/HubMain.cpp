@@ -22,6 +22,7 @@ int RunHub(int argc, char **argv, void (*beforeWindow)())
         beforeWindow();
     {
         auto window = std::make_unique<MainWidget>();
+        window->Start();
         window->show();
         app.exec();
         // However the loop ended (tray exit included), threads stop before pages go away.

@@ -94,9 +94,11 @@ MainWidget::MainWidget(QWidget *parent) : QWidget(parent)
         QXM_Process::instance()->ReloadLanguage(static_cast<uchar>(index & 0xFF));
         Q_EMIT LangualChange();
     }
-    // The window is whole: the devices are read now, their answers reaching complete pages.
-    m_HidApi->ScanDevices();
+}
 
+void MainWidget::Start()
+{
+    m_HidApi->ScanDevices(); // once: a second call reads nothing
     QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
     DelayMs(200);
     Q_EMIT CheckVersionsStatic();

@@ -30,6 +30,9 @@ class MainWidget : public QWidget
 public:
     explicit MainWidget(QWidget *parent = nullptr);
     ~MainWidget() override;
+    // Called once the window is made, before it is shown: reads the devices plugged now and starts
+    // the update check. Its reads wait with events answered, so the constructor leaves them to it.
+    void Start();
 
     // Null before construction and once the window has quit: every caller checks.
     static MainWidget *instance();

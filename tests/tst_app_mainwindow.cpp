@@ -172,6 +172,7 @@ private Q_SLOTS:
             ini->setValue("Systime/Languageindex", 2); // data.ini says English; the saved choice wins
         }
         MainWidget w;
+        w.Start();
         QCOMPARE(MainWidget::instance(), &w);
         QCOMPARE(w.windowTitle(), QStringLiteral("QUORIX HUB"));
         QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
@@ -204,6 +205,7 @@ private Q_SLOTS:
         const uint32_t kb = emu::Plug(emu::MakeDevice(emu::Model::KeyboardReceiver));
         const uint32_t mouse = emu::Plug(emu::MakeDevice(emu::Model::MouseWired));
         MainWidget w;
+        w.Start();
         w.show();
         HID_API *api = HID_API::instance();
         QTRY_VERIFY_WITH_TIMEOUT(api->TileMap().value(kb) && !api->TileMap().value(kb)->ProductFolder().isEmpty()
@@ -287,6 +289,7 @@ private Q_SLOTS:
         });
         {
             MainWidget w;
+            w.Start();
             NestedWait::SetEnterHook(nullptr);
             QVERIFY2(waits.isEmpty(), qPrintable(waits.join(' ')));
             HID_API *api = HID_API::instance();
@@ -306,6 +309,7 @@ private Q_SLOTS:
         QVERIFY(dir.removeFile("YProduct.xml"));
         QVERIFY(dir.removeFile("LingualDir/Lingual_ZH.xml"));
         MainWidget w;
+        w.Start();
         QCOMPARE(GetLangText(1), QStringLiteral("not Code")); // index 0, table missing
         QCOMPARE(w.TabWidget()->count(), 5);
     }
@@ -339,6 +343,7 @@ private Q_SLOTS:
         emu::Plug(emu::MakeDevice(emu::Model::MouseReceiver));
         {
             MainWidget w; // the saved language is English as well
+            w.Start();
             w.show();
             QTest::qWait(300);
             QCOMPARE(dir.readFile("Log.txt").count(line), 1);
@@ -356,6 +361,7 @@ private Q_SLOTS:
         SetAppDirPathOverride(QStringLiteral("/nonexistent/quorix-program-folder"));
         {
             MainWidget w;
+            w.Start();
             w.show();
             QCOMPARE(w.TabWidget()->count(), 5);
             QVERIFY(GetProductList().isEmpty());
@@ -369,6 +375,7 @@ private Q_SLOTS:
     {
         TestProgramDir dir;
         MainWidget w;
+        w.Start();
         QTabWidget *tabs = w.TabWidget();
         w.OpenKeyboardPage("QK75");
         QCOMPARE(tabs->currentIndex(), 2);
@@ -427,6 +434,7 @@ private Q_SLOTS:
     {
         TestProgramDir dir;
         MainWidget w;
+        w.Start();
         w.show();
         QTabWidget *tabs = w.TabWidget();
         w.OpenMousePage("QM8");
@@ -460,6 +468,7 @@ private Q_SLOTS:
             ini.setValue("Systime/TrayIcon", true);
         }
         auto *w = new MainWidget;
+        w->Start();
         w->show();
         QVERIFY(!GetProductList().isEmpty());
         QSignalSpy closed(w, &MainWidget::W_Close);
@@ -479,6 +488,7 @@ private Q_SLOTS:
     {
         TestProgramDir dir;
         MainWidget w;
+        w.Start();
         w.show();
         QSignalSpy closed(&w, &MainWidget::W_Close);
         w.close();
@@ -493,6 +503,7 @@ private Q_SLOTS:
     {
         TestProgramDir dir;
         MainWidget w;
+        w.Start();
         w.show();
         QSignalSpy closed(&w, &MainWidget::W_Close);
         bool visibleAfterClose = true;
@@ -514,6 +525,7 @@ private Q_SLOTS:
     {
         TestProgramDir dir;
         auto *w = new MainWidget;
+        w->Start();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QSignalSpy closed(w, &MainWidget::W_Close);
@@ -545,6 +557,7 @@ private Q_SLOTS:
         QFETCH(int, exitAfterMs);
         TestProgramDir dir;
         MainWidget w;
+        w.Start();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const auto questionShown = [] {
@@ -590,6 +603,7 @@ private Q_SLOTS:
         QFETCH(int, clicks);
         TestProgramDir dir;
         MainWidget w;
+        w.Start();
         w.show();
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -614,6 +628,7 @@ private Q_SLOTS:
     {
         TestProgramDir dir;
         MainWidget w;
+        w.Start();
         std::unique_ptr<QThread> worker(QThread::create([&w] {
             QThread::msleep(300);
             w.EndSyncWait();
@@ -631,6 +646,7 @@ private Q_SLOTS:
     {
         TestProgramDir dir;
         MainWidget w;
+        w.Start();
         QElapsedTimer clock;
         clock.start();
         QVERIFY(!w.WaitDeviceSync());
@@ -642,6 +658,7 @@ private Q_SLOTS:
     {
         TestProgramDir dir;
         MainWidget w;
+        w.Start();
         w.show();
         auto *mask = w.findChild<QMaskGrayLabel *>();
         QVERIFY(mask);
@@ -665,6 +682,7 @@ private Q_SLOTS:
     {
         TestProgramDir dir;
         MainWidget w;
+        w.Start();
         w.ShowInfoText("abc");
         QCOMPARE(toasts().size(), 1);
         QCOMPARE(toasts().first()->size(), QSize(40, 50));
@@ -687,6 +705,7 @@ private Q_SLOTS:
     {
         TestProgramDir dir;
         MainWidget w;
+        w.Start();
         w.show();
         // Code 0 is always a tip, whatever the flag says.
         w.ShowErrorCode(true, 0);
@@ -726,6 +745,7 @@ private Q_SLOTS:
     {
         TestProgramDir dir;
         MainWidget w;
+        w.Start();
         // No product page and no device yet: nothing outside "Products" is touched.
         std::unique_ptr<QSettings> none(w.OpenProductDataIni());
         QVERIFY(none->fileName().startsWith(dir.filePath("Products/")));
@@ -749,6 +769,7 @@ private Q_SLOTS:
         HID_API::instance()->SetCurrentDevice(nullptr);
 
         MainWidget w2;
+        w2.Start();
         DeviceRecord evil;
         evil.name = "../../etc";
         HID_API::instance()->SetCurrentDevice(&evil);
@@ -763,6 +784,7 @@ private Q_SLOTS:
     {
         TestProgramDir dir;
         MainWidget w;
+        w.Start();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto *backdrop = w.findChild<QWidget *>(QStringLiteral("Backdrop_Circle"));

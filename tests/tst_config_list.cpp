@@ -114,6 +114,7 @@ void TestConfigList::init()
         QVERIFY(m_dir->writeFile(QStringLiteral("Products/QM8/moidefConfig/") + name, "{}"));
     QVERIFY(m_dir->writeFile("Products/QM8/UserConfig/Work.xml", "<Backinfos/>"));
     m_main.reset(new MainWidget);
+    m_main->Start();
     m_main->OpenMousePage(QStringLiteral("QM8"));
     QXM_Process::instance()->ReloadLanguage(1);
 }

@@ -197,7 +197,7 @@ void TestDeviceClassify::unclassifiedReopenGivesNull()
 
 void TestDeviceClassify::arrivedSecondFamily()
 {
-    // The page scans at construction: build it first, so that the arrival path finds the mouse.
+    // Plugged after the page is made: the arrival path, not a first scan, finds the mouse.
     HID_API page;
     const uint32_t xw = emu::Plug(emu::MakeDevice(Model::SecondFamilyWired));
     emu::Plug(emu::MakeDevice(Model::KeyboardWired));

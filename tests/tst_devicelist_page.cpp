@@ -203,6 +203,7 @@ void TstDeviceListPage::cleanup()
 void TstDeviceListPage::startWithNoneThenPlug()
 {
     MainWidget w;
+    w.Start();
     HID_API *page = HID_API::instance();
     QVERIFY(page);
     QVERIFY(!page->DeviceFound());
@@ -227,6 +228,7 @@ void TstDeviceListPage::startWithSeveral()
     const uint32_t mouse = emu::Plug(emu::MakeDevice(Model::MouseWired));
     const uint32_t rx = emu::Plug(emu::MakeDevice(Model::MouseReceiver));
     MainWidget w;
+    w.Start();
     HID_API *page = HID_API::instance();
     QVERIFY(page->DeviceFound());
     QCOMPARE(page->DeviceMap().keys(), (QList<uint32_t>{kb, mouse, rx}));
@@ -249,6 +251,7 @@ void TstDeviceListPage::zeroCodeAndUnknownCodeRefused()
     auto good = emu::MakeDevice(Model::KeyboardWired);
     const uint32_t goodNode = emu::Plug(good);
     MainWidget w;
+    w.Start();
     HID_API *page = HID_API::instance();
     // at start: the zero-code keyboard is not listed and its handles are closed
     QCOMPARE(page->DeviceMap().keys(), (QList<uint32_t>{goodNode}));
@@ -275,6 +278,7 @@ void TstDeviceListPage::badNoticesChangeNothing()
 {
     const uint32_t kb = emu::Plug(emu::MakeDevice(Model::KeyboardWired));
     MainWidget w;
+    w.Start();
     HID_API *page = HID_API::instance();
     const int opens = emu::TotalOpenCount();
     DeviceRecord *record = page->DeviceMap().value(kb);
@@ -295,6 +299,7 @@ void TstDeviceListPage::badNoticesChangeNothing()
 void TstDeviceListPage::plugAndUnplugInBothOrders()
 {
     MainWidget w;
+    w.Start();
     HID_API *page = HID_API::instance();
     const uint32_t a = emu::Plug(emu::MakeDevice(Model::KeyboardWired));
     const uint32_t b = emu::Plug(emu::MakeDevice(Model::MouseWired));
@@ -327,6 +332,7 @@ void TstDeviceListPage::unplugCurrentDevice()
     const uint32_t kb = emu::Plug(emu::MakeDevice(Model::KeyboardWired));
     const uint32_t mouse = emu::Plug(emu::MakeDevice(Model::MouseWired));
     MainWidget w;
+    w.Start();
     HID_API *page = HID_API::instance();
     QKeyLableItem *tile = page->TileMap().value(mouse);
     QCOMPARE(page->SelectDevice(tile), 0);
@@ -352,6 +358,7 @@ void TstDeviceListPage::unplugCurrentDevice()
 void TstDeviceListPage::removalDuringCodeWait()
 {
     MainWidget w;
+    w.Start();
     HID_API *page = HID_API::instance();
     auto slow = Device20Of(emu::MakeDevice(Model::MouseReceiver));
     emu::Knobs k;
@@ -380,6 +387,7 @@ void TstDeviceListPage::receiverAsleepThenAwake()
     const uint32_t node = emu::Plug(rx);
     const uint32_t kb = emu::Plug(emu::MakeDevice(Model::KeyboardWired));
     MainWidget w;
+    w.Start();
     HID_API *page = HID_API::instance();
     DeviceRecord *record = page->DeviceMap().value(node);
     QVERIFY(record);
@@ -431,6 +439,7 @@ void TstDeviceListPage::secondFamilyMouseOneTile()
 {
     const uint32_t node = emu::Plug(emu::MakeDevice(Model::SecondFamilyWired));
     MainWidget w;
+    w.Start();
     HID_API *page = HID_API::instance();
     QCOMPARE(page->DeviceMap().keys(), (QList<uint32_t>{node}));
     QCOMPARE(int(page->DeviceMap().value(node)->kind), int(KindSecondFeatureWired));
@@ -472,6 +481,7 @@ void TstDeviceListPage::batteryEventReachesItsTile()
     const uint32_t a = emu::Plug(emu::MakeDevice(Model::MouseReceiver));
     const uint32_t b = emu::Plug(emu::MakeDevice(Model::MouseReceiver));
     MainWidget w;
+    w.Start();
     HID_API *page = HID_API::instance();
     QKeyLableItem *ta = page->TileMap().value(a);
     QKeyLableItem *tb = page->TileMap().value(b);
@@ -488,6 +498,7 @@ void TstDeviceListPage::selectThenOpenUnderSyncWait()
 {
     const uint32_t kb = emu::Plug(emu::MakeDevice(Model::KeyboardWired));
     MainWidget w;
+    w.Start();
     HID_API *page = HID_API::instance();
     QKeyLableItem *tile = page->TileMap().value(kb);
     QVERIFY(tile);
@@ -507,6 +518,7 @@ void TstDeviceListPage::grabShowsTwoTiles()
     emu::Plug(emu::MakeDevice(Model::KeyboardWired));
     emu::Plug(emu::MakeDevice(Model::MouseWired));
     MainWidget w;
+    w.Start();
     w.show();
     HID_API *page = HID_API::instance();
     QHidListWidget *list = page->ListWidget();
@@ -529,6 +541,7 @@ void TstDeviceListPage::grabShowsTwoTiles()
 void TstDeviceListPage::handControlPlugsAndUnplugs()
 {
     MainWidget w;
+    w.Start();
     HID_API *page = HID_API::instance();
     EmuStdinControl control;
     QVERIFY(control.Execute(QStringLiteral("plug keyboard")).startsWith(QStringLiteral("plugged keyboard")));
@@ -553,6 +566,7 @@ void TstDeviceListPage::programsOwnKeyboardWorker()
     const uint32_t kb = emu::Plug(emu::MakeDevice(Model::KeyboardWired));
     {
         MainWidget w;
+        w.Start();
         HID_API *page = HID_API::instance();
         QVERIFY(page->DeviceMap().contains(kb));
         QCOMPARE(page->DeviceMap().value(kb)->CodeText().toUpper(), QStringLiteral("3A7C01010001"));
@@ -573,6 +587,7 @@ void TstDeviceListPage::leftPageDeviceGoesAlone()
     const uint32_t kb = emu::Plug(emu::MakeDevice(Model::KeyboardWired));
     const uint32_t mouse = emu::Plug(emu::MakeDevice(Model::MouseWired));
     MainWidget w;
+    w.Start();
     HID_API *page = HID_API::instance();
     QCOMPARE(page->SelectDevice(page->TileMap().value(kb)), 0);
     w.TabWidget()->setCurrentIndex(2); // its page opened
@@ -604,6 +619,7 @@ void TstDeviceListPage::goingPageInertDuringArrival()
 {
     const uint32_t kb = emu::Plug(emu::MakeDevice(Model::KeyboardWired));
     MainWidget w;
+    w.Start();
     HID_API *page = HID_API::instance();
     QCOMPARE(page->SelectDevice(page->TileMap().value(kb)), 0);
     w.TabWidget()->setCurrentIndex(2);
@@ -643,6 +659,7 @@ void TstDeviceListPage::goingPageInertDuringArrival()
 void TstDeviceListPage::closeDuringASlowCodeRead()
 {
     auto *w = new MainWidget;
+    w->Start();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QWidget *closer = w->findChild<QWidget *>(QStringLiteral("But_Close2"));
@@ -679,6 +696,7 @@ void TstDeviceListPage::quickReplugWhilePageOpens()
     HID_API::SetWorkerFactory(nullptr); // the program's workers at their real periods
     QList<uint32_t> nodes{emu::Plug(emu::MakeDevice(Model::SecondFamilyWired))};
     MainWidget w;
+    w.Start();
     HID_API *page = HID_API::instance();
     QTRY_VERIFY_WITH_TIMEOUT(page->TileMap().value(nodes[0]) && !page->TileMap().value(nodes[0])->isHidden(), 5000);
     for (int step = 0; step < 4; ++step)
@@ -714,6 +732,7 @@ void TstDeviceListPage::tilesClickedInOneWait()
     const uint32_t kb = emu::Plug(emu::MakeDevice(Model::KeyboardWired));
     const uint32_t other = emu::Plug(emu::MakeDevice(Model(second)));
     MainWidget w;
+    w.Start();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     HID_API *page = HID_API::instance();
@@ -752,6 +771,7 @@ void TstDeviceListPage::pagesOpenBesideListeners()
     if (spread.Cpus() < 2)
         QSKIP("one CPU: threads cannot be placed apart");
     MainWidget w;
+    w.Start();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     HID_API *page = HID_API::instance();

@@ -172,6 +172,7 @@ void TstDeviceListTiles::tileFollowsConnectionStates()
     TestProgramDir dir;
     ClearProductListCache();
     MainWidget main;
+    main.Start();
     DeviceRecord record;
     record.deviceType = 2;
     record.SetCodeText(QStringLiteral("3a7c01010001"));
@@ -241,6 +242,7 @@ void TstDeviceListTiles::clickWithoutCodeOpensNothing()
 {
     TestProgramDir dir;
     MainWidget main;
+    main.Start();
     DeviceRecord record;
     record.deviceType = 2;
     record.connectionState = StateWired; // no code text: not a known device

@@ -188,6 +188,7 @@ void TstFirmwareUpdateFlow::mousePairFromTileToNewVersions()
     MessageAnswerer yes(true);
     DialogCloser closer;
     MainWidget w;
+    w.Start();
     // The catalogue offers both chips: the button with text 339, the offered version in its tip.
     QTRY_VERIFY_WITH_TIMEOUT(TileOf(node) && TileOf(node)->FirstUpdateFound() && TileOf(node)->SecondUpdateFound(), 10000);
     QKeyLableItem *tile = TileOf(node);
@@ -258,6 +259,7 @@ void TstFirmwareUpdateFlow::wiredMouseThroughLibrary()
     MessageAnswerer yes(true);
     DialogCloser closer;
     MainWidget w;
+    w.Start();
     QTRY_VERIFY_WITH_TIMEOUT(TileOf(node) && TileOf(node)->HasUpdate(), 10000);
     QVERIFY(TileOf(node)->UpdateButton()->toolTip().endsWith(": V1.0.2"));
     // the offer follows each language change after it
@@ -297,6 +299,7 @@ void TstFirmwareUpdateFlow::libraryUpdateStopsItsOwnDevice()
     MessageAnswerer yes(true);
     DialogCloser closer;
     MainWidget w;
+    w.Start();
     QTRY_VERIFY_WITH_TIMEOUT(TileOf(current) && TileOf(updated) && TileOf(updated)->HasUpdate(), 10000);
     // The other mouse's page was opened last: it keeps its tile, worker and handles.
     HID_API::instance()->SetCurrentDeviceById(current);
@@ -364,6 +367,7 @@ void TstFirmwareUpdateFlow::nothingUnconfirmedOrIncompleteIsWritten()
     MessageAnswerer answers(confirm);
     DialogCloser closer;
     MainWidget w;
+    w.Start();
     QTRY_VERIFY_WITH_TIMEOUT(TileOf(node) && TileOf(node)->HasUpdate(), 10000);
     const int handles = emu::OpenHandles(node);
     TileOf(node)->on_ButUpdata_clicked();
@@ -486,6 +490,7 @@ void TstFirmwareUpdateFlow::refusalNamesProductAndCause()
     QString product;
     closer.beforeOk = [&] { product = QUpdataDlg::Instance()->ButtonText(); };
     MainWidget w;
+    w.Start();
     QTRY_VERIFY_WITH_TIMEOUT(TileOf(node) && TileOf(node)->HasUpdate(), 10000);
     TileOf(node)->on_ButUpdata_clicked();
     QTRY_COMPARE_WITH_TIMEOUT(closer.closed, 1, 60000);
@@ -504,6 +509,7 @@ void TstFirmwareUpdateFlow::exitWaitsForEveryChip()
     auto mouse = PlugQx3();
     MessageAnswerer yes(true);
     MainWidget w;
+    w.Start();
     QTRY_VERIFY_WITH_TIMEOUT(TileOf(mouse->node()) && TileOf(mouse->node())->HasUpdate(), 10000);
     QElapsedTimer sinceEnd; // from the last chip's end
     QObject within; // the connections end with the test
@@ -567,6 +573,7 @@ void TstFirmwareUpdateFlow::tileProbesOffTheWindowsThread()
     auto mouse = PlugQx3();
     const uint32_t node = mouse->node();
     MainWidget w;
+    w.Start();
     QTRY_VERIFY_WITH_TIMEOUT(TileOf(node) && TileOf(node)->SecondUpdateFound() == offered, 10000);
     QKeyLableItem *tile = TileOf(node);
     DeviceRecord *io = HID_API::instance()->Manager()->Worker(node)->Device();

@@ -92,6 +92,7 @@ void TestKeyboardBoard::Open(bool withKeyboard)
         node = emu::Plug(m_dev);
     }
     m_main.reset(new MainWidget);
+    m_main->Start();
     HID_API *api = HID_API::instance();
     if (withKeyboard) {
         QTRY_VERIFY_WITH_TIMEOUT(api->Manager()->Worker(node), 5000);

@@ -119,6 +119,7 @@ void TestKeyboardPage::Open(emu::Model model)
     m_dev = std::static_pointer_cast<emu::EmuKeyboard>(emu::MakeDevice(model));
     m_node = emu::Plug(m_dev);
     m_main.reset(new MainWidget);
+    m_main->Start();
     m_main->show();
     HID_API *api = HID_API::instance();
     QTRY_VERIFY_WITH_TIMEOUT(api->TileMap().value(m_node) && api->Manager()->Worker(m_node), 5000);
@@ -662,6 +663,7 @@ void TestKeyboardPage::leftWhileOpening()
     m_dev = std::static_pointer_cast<emu::EmuKeyboard>(emu::MakeDevice(emu::Model::KeyboardWired));
     m_node = emu::Plug(m_dev);
     m_main.reset(new MainWidget);
+    m_main->Start();
     HID_API *api = HID_API::instance();
     QTRY_VERIFY_WITH_TIMEOUT(api->Manager()->Worker(m_node), 5000);
     api->SetCurrentDeviceById(m_node);
@@ -705,6 +707,7 @@ void TestKeyboardPage::itemListFile()
     QFETCH(QStringList, keys);
     QFETCH(QStringList, rows);
     MainWidget main;
+    main.Start();
     main.OpenKeyboardPage(QStringLiteral("QK75"));
     QVERIFY(m_dir->writeFile("Products/QK75/moidefConfig/Two.dots.bin", "{}"));
     QVERIFY(m_dir->writeFile("Products/QK75/moidefConfig/Upper.BIN", "{}"));

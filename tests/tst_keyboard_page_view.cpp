@@ -93,6 +93,7 @@ void TestKeyboardPageView::init()
     m_dir = std::make_unique<TestProgramDir>();
     const uint32_t node = emu::Plug(emu::MakeDevice(emu::Model::KeyboardWired));
     m_main = std::make_unique<MainWidget>();
+    m_main->Start();
     m_main->show();
     HID_API *api = HID_API::instance();
     QTRY_VERIFY_WITH_TIMEOUT(api->TileMap().value(node) && api->Manager()->Worker(node), 5000);

@@ -123,6 +123,7 @@ void TestAudioTab::Open(Wire wire)
     m_dev = std::static_pointer_cast<emu::EmuKeyboard>(emu::MakeDevice(wire));
     const uint32_t node = emu::Plug(m_dev);
     m_main.reset(new MainWidget);
+    m_main->Start();
     m_main->show();
     HID_API *api = HID_API::instance();
     QTRY_VERIFY_WITH_TIMEOUT(api->TileMap().value(node) && api->Manager()->Worker(node), 5000);

@@ -105,6 +105,7 @@ void TestLightingPage::Open(Wire wire, int speedSteps)
     m_dev = std::static_pointer_cast<emu::EmuKeyboard>(emu::MakeDevice(wire));
     m_node = emu::Plug(m_dev);
     m_main.reset(new MainWidget);
+    m_main->Start();
     m_main->show();
     HID_API *api = HID_API::instance();
     QTRY_VERIFY_WITH_TIMEOUT(api->TileMap().value(m_node) && api->Manager()->Worker(m_node), 5000);

@@ -75,6 +75,7 @@ private Q_SLOTS:
         m_dev = std::static_pointer_cast<emu::EmuKeyboard>(emu::MakeDevice(emu::Model::KeyboardWired));
         m_node = emu::Plug(m_dev);
         m_main.reset(new MainWidget);
+        m_main->Start();
         HID_API *api = HID_API::instance();
         QTRY_VERIFY_WITH_TIMEOUT(api->Manager()->Worker(m_node), 5000);
         api->SetCurrentDeviceById(m_node);

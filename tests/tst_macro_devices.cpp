@@ -117,6 +117,7 @@ void TestMacroDevices::recordedMacroReachesTheMouse()
     }
     const QString product = second ? QStringLiteral("QX3") : QStringLiteral("QM8");
     m_main = std::make_unique<MainWidget>();
+    m_main->Start();
     QKeyLableItem *tile = Api()->TileMap().value(node);
     QVERIFY(tile);
     QCOMPARE(Api()->SelectDevice(tile), 0);
@@ -168,6 +169,7 @@ void TestMacroDevices::recordedMacroReachesTheMouse()
 void TestMacroDevices::recordedMacroReachesAKey()
 {
     m_main = std::make_unique<MainWidget>();
+    m_main->Start();
     m_main->OpenKeyboardPage(QStringLiteral("QK75"));
     m_main->on_TabChangeEditkeysDefinition("kb", false);
     m_main->on_SetEditkeysDefinitionRunWay(4);

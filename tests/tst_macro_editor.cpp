@@ -81,6 +81,7 @@ void TestMacroEditor::initTestCase()
     m_dir.reset(new TestProgramDir);
     QVERIFY(m_dir->isValid());
     m_main.reset(new MainWidget);
+    m_main->Start();
     m_main->OpenKeyboardPage(QStringLiteral("QK75"));
     m_page = QEditPage::Instance();
     QVERIFY(m_page);

@@ -47,6 +47,7 @@ class TstMouseFirmwareRows : public QObject
             emu::MakeDevice(receiver ? emu::Model::SecondFamilyReceiver : emu::Model::SecondFamilyWired));
         m_node = emu::Plug(m_mouse);
         m_main = std::make_unique<MainWidget>();
+        m_main->Start();
         // The window's own update check has ended: the rows say what it found.
         InerWidget *settings = m_main->findChild<InerWidget *>();
         QTRY_VERIFY_WITH_TIMEOUT((settings->UpdateStateValue() != InerWidget::CatalogueLoading) == checkEnded, 10000);

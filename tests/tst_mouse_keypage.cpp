@@ -181,6 +181,7 @@ void TstMouseKeyPage::OpenMouse(bool second)
         node = emu::Plug(m20);
     }
     m_main = std::make_unique<MainWidget>();
+    m_main->Start();
     QCOMPARE(Api()->SelectDevice(Api()->TileMap().value(node)), 0);
     QTRY_VERIFY_WITH_TIMEOUT(Api()->CurrentDevice() && std::atomic_load(&Api()->CurrentDevice()->mouseData), 10000);
     QVERIFY(Idle());
@@ -310,6 +311,7 @@ void TstMouseKeyPage::damagedConfigurations()
         ini.setValue("default/UserConfig", "Twin");
     }
     m_main = std::make_unique<MainWidget>();
+    m_main->Start();
     m_main->OpenMousePage(m_product);
     QCOMPARE(Frame()->LineValues().size(), 2);
     QVERIFY(QLStyleBoraWidget::SafePicture("QM8_top.png"));

@@ -101,6 +101,7 @@ class TstMousePage : public QObject
     {
         m_main.reset();
         m_main = std::make_unique<MainWidget>();
+        m_main->Start();
         QKeyLableItem *tile = Api()->TileMap().value(m_node);
         QVERIFY(tile);
         QCOMPARE(Api()->SelectDevice(tile), 0);

@@ -373,6 +373,7 @@ private Q_SLOTS:
     void theLastLeftButtonIsKept()
     {
         MainWidget main;
+        main.Start();
         MessageAnswerer answers;
         QGradualChangeLine *column = Column(QStringLiteral("QM8.png"), {
             Record(8, QStringLiteral("@244"), QStringLiteral("01010000")),
@@ -417,6 +418,7 @@ private Q_SLOTS:
     void resetOfOneRow()
     {
         MainWidget main;
+        main.Start();
         MessageAnswerer answers;
         QGradualChangeLine *column = Column(QStringLiteral("QM8.png"), {
             Record(8, QStringLiteral("@244"), QStringLiteral("01010000")),
@@ -446,6 +448,7 @@ private Q_SLOTS:
     void resetOfAllRowsRestoresTheFactoryFile()
     {
         MainWidget main;
+        main.Start();
         main.OpenMousePage(QStringLiteral("QM8"));
         MessageAnswerer answers;
         QVERIFY(m_dir->writeFile(QStringLiteral("Products/QM8/UserConfig/Base/Base.xml"), "factory"));

@@ -51,6 +51,7 @@ private Q_SLOTS:
     {
         TestProgramDir dir;
         MainWidget w;
+        w.Start();
         w.show();
         QTabWidget *tabs = w.TabWidget();
         QCOMPARE(tabs->currentIndex(), 0);
@@ -83,6 +84,7 @@ private Q_SLOTS:
     {
         TestProgramDir dir;
         MainWidget w;
+        w.Start();
         w.show();
         w.on_TabChangeGlobalSet();
         const int before = w.height();
@@ -107,6 +109,7 @@ private Q_SLOTS:
     {
         TestProgramDir dir;
         MainWidget w;
+        w.Start();
         w.show();
         bool listed = false;
         runMenu(w, [&](QLeftMenuPop *menu) {
@@ -123,6 +126,7 @@ private Q_SLOTS:
     {
         TestProgramDir dir;
         MainWidget w;
+        w.Start();
         w.show();
         int inWait = -1;
         QTimer::singleShot(0, &w, [&] {
@@ -149,6 +153,7 @@ private Q_SLOTS:
     {
         TestProgramDir dir;
         MainWidget w;
+        w.Start();
         w.show();
         QTitleWin *title = QTitleWin::Instance();
         QVERIFY(title);

@@ -108,6 +108,7 @@ void TestPlatformInputX11::editorRecordsIntoItsFile()
     TestProgramDir dir;
     GlobalInputCapture::SetInstance(std::make_unique<X11InputCapture>(m_xvfb->Name()));
     MainWidget main;
+    main.Start();
     main.OpenKeyboardPage(QStringLiteral("QK75"));
     main.on_TabChangeEditkeysDefinition(QStringLiteral("typed"), false);
     QEditPage *page = QEditPage::Instance();

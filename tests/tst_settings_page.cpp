@@ -421,6 +421,7 @@ private Q_SLOTS:
         server.setRoute("/setup.sh", slow);
         setIni(dir, "Systime/UpdatadataIp", server.url("/cat.xml"));
         MainWidget w;
+        w.Start();
         auto *page = qobject_cast<QGlobalSetWidget *>(w.TabWidget()->widget(3));
         QVERIFY(page);
         QTRY_COMPARE_WITH_TIMEOUT(int(page->Iner()->UpdateStateValue()), 2, 10000);

@@ -124,6 +124,7 @@ class TstWaitSweepKeyboard : public QObject
             emu::MakeDevice(receiver ? emu::Model::KeyboardReceiver : emu::Model::KeyboardWired));
         m_node = emu::Plug(m_dev);
         m_main = std::make_unique<MainWidget>();
+        m_main->Start();
         m_main->show();
         if (!QTest::qWaitFor([this] {
                 QKeyLableItem *tile = Api()->TileMap().value(m_node);

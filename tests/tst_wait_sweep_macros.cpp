@@ -152,6 +152,7 @@ class TstWaitSweepMacros : public QObject
         if (page != NoDevice)
             m_node = emu::Plug(emu::MakeDevice(model));
         m_main = std::make_unique<MainWidget>();
+        m_main->Start();
         if (page == NoDevice)
             return true;
         if (!QTest::qWaitFor([this] { return Api()->TileMap().value(m_node) && Api()->Manager()->Worker(m_node); }, 10000))

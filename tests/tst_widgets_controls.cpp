@@ -176,6 +176,7 @@ private Q_SLOTS:
     void switchTextsFollowLanguage()
     {
         MainWidget main;
+        main.Start();
         RectSwitchButton sw;
         QCOMPARE(sw.TextOn(), QStringLiteral("已开启"));
         QCOMPARE(sw.TextOff(), QStringLiteral("已关闭"));

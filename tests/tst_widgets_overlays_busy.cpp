@@ -130,6 +130,7 @@ private Q_SLOTS:
     void hidingTheBusyStateReleasesTheSpinner()
     {
         MainWidget main;
+        main.Start();
         main.show();
         main.ShowBusyAt(true);
         QPointer<QWaitingAnimationDlg> dlg = QWaitingAnimationDlg::Existing();
@@ -146,6 +147,7 @@ private Q_SLOTS:
     void escapeButtonEndsTheDeviceWait()
     {
         MainWidget main;
+        main.Start();
         main.show();
         main.ShowBusyAt(false);
         QVERIFY(maskVisible(main));

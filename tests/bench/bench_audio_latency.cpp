@@ -118,6 +118,7 @@ int main(int argc, char **argv)
     auto dev = std::static_pointer_cast<emu::EmuKeyboard>(emu::MakeDevice(emu::Model::KeyboardWired));
     const uint32_t node = emu::Plug(dev);
     MainWidget main;
+    main.Start();
     main.show();
     HID_API *api = HID_API::instance();
     if (!WaitFor([&] { return api->TileMap().value(node) && api->Manager()->Worker(node); }, 5000)) {

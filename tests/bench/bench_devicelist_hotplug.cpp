@@ -42,6 +42,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < 8; ++i)
         emu::Plug(emu::MakeDevice(emu::Model::KeyboardWired), false);
     MainWidget window;
+    window.Start();
     window.show();
     HID_API *page = HID_API::instance();
     if (!WaitForTiles(page, 8, 30000)) {

@@ -140,6 +140,7 @@ static double MeasureFromTile(const QByteArray &image)
     });
     poll.start(5);
     MainWidget w;
+    w.Start();
     QTest::qWaitFor([&] {
         QKeyLableItem *tile = HID_API::instance()->TileMap().value(node, nullptr);
         return tile && tile->HasUpdate();

@@ -261,6 +261,7 @@ int runCase(const QString &which, int seconds)
         qputenv("QUORIX_EMU", "keyboard,mouse,mouse2,keyboard-receiver");
     EmuPlugFromEnvironment();
     MainWidget window;
+    window.Start();
     window.show();
     settle(which == QLatin1String("b") ? 3000 : 1000);
 

@@ -101,6 +101,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     TestProgramDir dir;
     MainWidget main;
+    main.Start();
     main.show();
     main.OpenKeyboardPage(QStringLiteral("QK75"));
     QMultifunKeyBoard *board = QLStyleKeybordTabWidget::instance()->KeyBoard();

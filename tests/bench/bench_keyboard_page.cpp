@@ -48,6 +48,7 @@ void Run(emu::Model model, const char *name, int rounds)
     const uint32_t node = emu::Plug(dev);
     {
         MainWidget main;
+        main.Start();
         main.show();
         HID_API *api = HID_API::instance();
         if (!WaitFor([&] { return api->TileMap().value(node) && !api->TileMap().value(node)->ProductFolder().isEmpty(); }, 8000)) {

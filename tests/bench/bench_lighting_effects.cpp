@@ -82,6 +82,7 @@ int main(int argc, char **argv)
     g_rowsFile = dir.filePath(QStringLiteral("Products/QK75/rhythmLight.ini"));
     QEffctBase::SetRowsFileOpener(&RowsFile);
     MainWidget main;
+    main.Start();
     main.show();
     main.OpenKeyboardPage(QStringLiteral("QK75"));
     QMultifunKeyBoard *board = QLStyleKeybordTabWidget::instance()->KeyBoard();

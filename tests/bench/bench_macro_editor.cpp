@@ -51,6 +51,7 @@ int main(int argc, char **argv)
         return 1;
     }
     MainWidget main;
+    main.Start();
     main.OpenKeyboardPage(QStringLiteral("QK75"));
     QEditPage *page = QEditPage::Instance();
     page->resize(1200, 800);

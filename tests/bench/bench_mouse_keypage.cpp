@@ -55,6 +55,7 @@ void ListBuild()
 {
     TestProgramDir dir;
     MainWidget main;
+    main.Start();
     main.OpenMousePage(QStringLiteral("QM8"));
     const QString path = dir.filePath(QStringLiteral("Products/QM8/ConfigItemList.xml"));
     if (!dir.writeFile(QStringLiteral("Products/QM8/ConfigItemList.xml"), ItemList(500))) {
@@ -100,6 +101,7 @@ void KeyPage()
 {
     TestProgramDir dir;
     MainWidget main;
+    main.Start();
     main.OpenMousePage(QStringLiteral("QM8"));
     QLStyleBoraWidget *frame = QLStyleBoraWidget::instance();
     const QString list = dir.filePath(QStringLiteral("Products/QM8/ConfigItemList.xml"));

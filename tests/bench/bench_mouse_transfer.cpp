@@ -120,6 +120,7 @@ static void MeasureThroughPage(const QElapsedTimer &clock)
     const uint32_t nyx = emu::Plug(yx);
     const qint64 offset = EmuClockOffset(clock);
     MainWidget main;
+    main.Start();
     const struct { uint32_t node; const char *product; const char *sleep; const char *stages; } mice[] = {
         {n20, "QM8", "20/520 page: sleep slider released", "20/520 page: stage count 4 -> 6"},
         {nyx, "QX3", "second page: sleep slider released", "second page: stage count 4 -> 6"},

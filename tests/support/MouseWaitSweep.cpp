@@ -37,6 +37,7 @@ bool MouseWaitSweep::Open(bool second, bool receiver)
                                : (receiver ? Model::MouseReceiver : Model::MouseWired);
     m_node = emu::Plug(emu::MakeDevice(model));
     m_main = std::make_unique<MainWidget>();
+    m_main->Start();
     HID_API *api = HID_API::instance();
     QKeyLableItem *tile = api->TileMap().value(m_node);
     if (!tile || api->SelectDevice(tile) != 0)
