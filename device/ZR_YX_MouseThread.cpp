@@ -249,31 +249,32 @@ uint8_t ZR_YX_MouseThread::RateCode(uint32_t rate, uint32_t maxRate)
 bool ZR_YX_MouseThread::SendStages()
 {
     const std::shared_ptr<MouseConfigRecord> r = RecordOf(m_CommandDevice);
-    if (!r || r->image.size() < kImageLength) {
+    QByteArray image = r ? r->ImageCopy() : QByteArray();
+    if (image.size() < kImageLength) {
         WriteLogLine(QStringLiteral("DPI stages not written: no settings image of the mouse"));
         return false;
     }
-    const int count = r->dpiValues.size();
+    // One whole set of stages, taken at once: the page may change them meanwhile.
+    const MouseConfigRecord::Stages stages = r->StagesCopy();
+    const int count = stages.values.size();
     // Refused rather than sent: a count the stage byte cannot hold, a stage outside the list,
     // or a DPI below the step (its table entry would be 0xFFFF).
-    if (count < 1 || count > kMaxStages || r->currentStage < 1 || r->currentStage > count) {
-        WriteLogLine(QStringLiteral("DPI stages not written: %1 stages, current %2").arg(count).arg(r->currentStage));
+    if (count < 1 || count > kMaxStages || stages.current < 1 || stages.current > count) {
+        WriteLogLine(QStringLiteral("DPI stages not written: %1 stages, current %2").arg(count).arg(stages.current));
         return false;
     }
-    for (uint32_t v : r->dpiValues)
+    for (uint32_t v : stages.values)
         if (v < 50 || v / 50 - 1 > 0xFFFF) {
             WriteLogLine(QStringLiteral("DPI stages not written: DPI %1 out of range").arg(v));
             return false;
         }
-    QByteArray image = r->image;
-    image[2] = static_cast<char>((r->currentStage << 4) | count);
+    image[2] = static_cast<char>((stages.current << 4) | count);
     for (int k = 0; k < count; ++k) {
-        const uint16_t entry = static_cast<uint16_t>(r->dpiValues.at(k) / 50 - 1);
+        const uint16_t entry = static_cast<uint16_t>(stages.values.at(k) / 50 - 1);
         image[11 + 2 * k] = static_cast<char>(entry & 0xFF);
         image[12 + 2 * k] = static_cast<char>(entry >> 8);
     }
-    r->image = image;
-    r->stageCount = static_cast<uint8_t>(count);
+    r->SetImage(image);
     for (int k = 0; k < 6; ++k) {
         QByteArray piece = k < 5 ? Bytes({0x50, 0x0A, 0x90 + k, 0x36, 10 * k}) + image.mid(10 * k, 10)
                                  : Bytes({0x50, 0x06, 0x95, 0x37, 0x32}) + image.mid(50, 6);

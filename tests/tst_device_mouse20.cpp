@@ -422,6 +422,24 @@ void TestDeviceMouse20::dpiLevelFromMouse()
     QCOMPARE(r->currentStage, uint8_t(2));
     QVERIFY(manager.WaitIdle(5000));
     QCOMPARE(uint8_t(m_dev->Image()[12]), uint8_t(0x22));
+    // Stages changed again and again while they are sent: every image carries one whole set.
+    const auto sent = [this] { return m_dev->Image().mid(12, 1) + m_dev->Image().mid(16, 2 * (m_dev->Image()[12] & 0x0F)); };
+    const QByteArray two = sent();
+    manager.on_ChangeDpis({400, 800, 1600}, 400);
+    QVERIFY(manager.WaitIdle(5000));
+    const QByteArray three = sent();
+    emu::ClearTraffic();
+    QElapsedTimer changing;
+    changing.start();
+    for (int i = 0; changing.elapsed() < 500; ++i)
+        manager.on_ChangeDpis(i % 2 ? QVector<uint>{500, 700} : QVector<uint>{400, 800, 1600}, i % 2 ? 700 : 400);
+    QVERIFY(manager.WaitIdle(5000));
+    const QVector<emu::Traffic> images = emu::TrafficLog(m_node, emu::Traffic::SendFeature);
+    QVERIFY(images.size() > 2);
+    for (const emu::Traffic &t : images) {
+        const QByteArray stages = t.bytes.mid(12, 1) + t.bytes.mid(16, 2 * (t.bytes[12] & 0x0F));
+        QVERIFY2(stages == two || stages == three, stages.toHex().constData());
+    }
     manager.RemoveWorker(m_rec->deviceId);
 }
 
