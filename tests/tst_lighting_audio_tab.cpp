@@ -282,10 +282,6 @@ QVector<emu::AudioFrame> TestAudioTab::FramesFor(int ms)
 
 QVector<emu::AudioFrame> TestAudioTab::FramesOfTone(double amplitude)
 {
-    m_dev->ClearAudioFrames();
-    if (!m_server->playTone(QStringLiteral("test_sink"), int(AudioMonitor::instance()->MixFormat().samplesPerSec), 1000.0,
-                            amplitude))
-        return {};
     const auto lit = [this] {
         QVector<emu::AudioFrame> frames;
         for (const emu::AudioFrame &f : m_dev->AudioFrames())
@@ -293,8 +289,18 @@ QVector<emu::AudioFrame> TestAudioTab::FramesOfTone(double amplitude)
                 frames.append(f);
         return frames;
     };
+    // The last tone's tail, still in the sink's buffers on a busy machine, has gone first: a
+    // quiet tone's frames must not begin with a loud one's.
     QElapsedTimer wait;
     wait.start();
+    do
+        m_dev->ClearAudioFrames(), QTest::qWait(200);
+    while (!lit().isEmpty() && wait.elapsed() < kWaitMs);
+    if (!m_server->playTone(QStringLiteral("test_sink"), int(AudioMonitor::instance()->MixFormat().samplesPerSec), 1000.0,
+                            amplitude))
+        return {};
+    m_dev->ClearAudioFrames();
+    wait.restart();
     while (lit().isEmpty() && wait.elapsed() < kWaitMs)
         QTest::qWait(20);
     QTest::qWait(300);
