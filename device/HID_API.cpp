@@ -812,6 +812,7 @@ bool HID_API::StopDeviceWorker(uint32_t deviceId, bool closeHandles)
     // window answers meanwhile; at the program's end the worker and records are held as a
     // removal holds them, and the update does not start.
     while (!ReadEnded(worker)) {
+        worker = m_manager->Worker(deviceId); // the program's end may have taken it meanwhile
         if (!NestedWait::EndRequested())
             continue;
         QList<DeviceRecord *> records = m_companions.values(deviceId);
