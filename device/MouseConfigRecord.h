@@ -73,4 +73,10 @@ struct MouseConfigRecord
         std::lock_guard<std::mutex> hold(shareLock.m);
         image = bytes;
     }
+    void SetImageByte(int at, uint8_t value)
+    {
+        std::lock_guard<std::mutex> hold(shareLock.m);
+        if (at >= 0 && at < image.size())
+            image[at] = static_cast<char>(value);
+    }
 };

@@ -607,12 +607,7 @@ void QHid_Threads_Manage::ApplyDpiLevel(uint32_t DeviceId, uchar leve)
     record->SetStages(record->dpiValues, leve, map ? dpi : record->currentDpi);
     if (!map)
         return;
-    QByteArray image = record->ImageCopy();
-    const int at = DpiConfigRecord::Checked(map->currentDpiAddress, image.size());
-    if (at >= 0) {
-        image[at] = static_cast<char>((leve << 4) | count);
-        record->SetImage(image);
-    }
+    record->SetImageByte(DpiConfigRecord::Checked(map->currentDpiAddress, record->ImageCopy().size()), uint8_t((leve << 4) | count));
     Q_EMIT DpiInPut(dpi);
     Q_EMIT ThreadDPichange(DeviceId, static_cast<int>(dpi));
 }

@@ -314,7 +314,8 @@ void ZR_YX_MouseThread::SetParam(uchar code, uint, uint, uint, uint, uint, uint)
         return;
     }
     const std::shared_ptr<MouseConfigRecord> r = RecordOf(c);
-    const bool haveImage = r && r->image.size() >= kImageLength;
+    const QByteArray image = r ? r->ImageCopy() : QByteArray(); // the page may change it meanwhile
+    const bool haveImage = image.size() >= kImageLength;
     QByteArray frame;
     switch (change) {
     case 1:
@@ -325,7 +326,7 @@ void ZR_YX_MouseThread::SetParam(uchar code, uint, uint, uint, uint, uint, uint)
         if (r)
             r->sleep = v;
         if (haveImage)
-            r->image[8] = static_cast<char>(2 * v);
+            r->SetImageByte(8, uint8_t(2 * v));
         frame = Bytes({0x50, 0x01, 0x31, 0x35, 0x08, static_cast<int>(2 * v)});
         break;
     case 2: {
@@ -334,7 +335,7 @@ void ZR_YX_MouseThread::SetParam(uchar code, uint, uint, uint, uint, uint, uint)
         if (r)
             r->reportRate = static_cast<uint16_t>(v);
         if (haveImage)
-            r->image[1] = static_cast<char>(rate);
+            r->SetImageByte(1, rate);
         frame = Bytes({0x50, 0x01, 0x31, 0x35, 0x01, rate});
         break;
     }
@@ -349,7 +350,7 @@ void ZR_YX_MouseThread::SetParam(uchar code, uint, uint, uint, uint, uint, uint)
             WriteLogLine(QStringLiteral("change %1: value %2 out of range").arg(change).arg(v));
             return;
         }
-        uint8_t lod = At(r->image, 3), shake = At(r->image, 4), flags = At(r->image, 5);
+        uint8_t lod = At(image, 3), shake = At(image, 4), flags = At(image, 5);
         if (change == 7) {
             lod = static_cast<uint8_t>(v);
             r->liftOff = static_cast<uint16_t>(v);
@@ -363,9 +364,9 @@ void ZR_YX_MouseThread::SetParam(uchar code, uint, uint, uint, uint, uint, uint)
             if (angle) { flags |= 0x01; r->angleSnapping = 1; }
             if (ripple) { flags |= 0x10; r->rippleControl = 1; }
         }
-        r->image[3] = static_cast<char>(lod);
-        r->image[4] = static_cast<char>(shake);
-        r->image[5] = static_cast<char>(flags);
+        r->SetImageByte(3, lod);
+        r->SetImageByte(4, shake);
+        r->SetImageByte(5, flags);
         frame = Bytes({0x50, 0x03, 0x32, 0x35, 0x03, lod, shake, flags});
         break;
     }

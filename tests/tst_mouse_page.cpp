@@ -168,10 +168,10 @@ private Q_SLOTS:
     void updateStopAfterTheArrivalRead()
     {
         m_main = std::make_unique<MainWidget>();
-        myx = std::static_pointer_cast<emu::MouseYx>(emu::MakeDevice(emu::Model::SecondFamilyReceiver));
+        const std::shared_ptr<emu::Device> mouse = emu::MakeDevice(emu::Model::SecondFamilyReceiver);
         emu::Knobs slow;
-        slow.writeDelayMs = 6000, myx->setKnobs(slow); // longer than the window ever waited for it
-        m_node = emu::Plug(myx);
+        slow.writeDelayMs = 6000, mouse->setKnobs(slow); // longer than the window ever waited for it
+        m_node = emu::Plug(mouse);
         QTRY_VERIFY_WITH_TIMEOUT(Api()->CodeReader()->isRunning(), 5000);
         Api()->StopDeviceWorker(m_node, false);
         QVERIFY(!Api()->CodeReader()->isRunning() && !Api()->Manager()->Worker(m_node));
