@@ -767,21 +767,18 @@ void TestDeviceTransport::listenerHandsOverTheDevice()
     QTest::qWait(3 * readMs);
     std::atomic<qint64> longestNs{0};
     SleepLateness late;
-    // Takers in turns beside the listener, and then three alone in quick turns: each unlock must
-    // wake the one whose turn it is.
+    // Takers in turns beside the listener, then three alone in quick turns: each unlock must wake
+    // the one whose turn it is.
     const auto turns = [&](int threads, int count) {
-        const auto take = [&] {
-            QElapsedTimer clock;
-            for (int i = 0; i < count; ++i) {
-                clock.start();
-                std::lock_guard<DeviceIoLock> hold(r->io);
-                const qint64 ns = clock.nsecsElapsed();
-                for (qint64 was = longestNs; ns > was && !longestNs.compare_exchange_weak(was, ns);) {}
-            }
-        };
-        std::vector<std::future<void>> takers;
-        while (int(takers.size()) < threads)
-            takers.push_back(std::async(std::launch::async, take));
+        std::vector<std::future<void>> takers(threads);
+        for (std::future<void> &f : takers)
+            f = std::async(std::launch::async, [&, count]() mutable {
+                for (QElapsedTimer clock; count-- > 0;) {
+                    clock.start();
+                    std::lock_guard<DeviceIoLock> hold(r->io);
+                    for (qint64 ns = clock.nsecsElapsed(), was = longestNs; ns > was && !longestNs.compare_exchange_weak(was, ns);) {}
+                }
+            });
         for (std::future<void> &f : takers)
             if (f.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
                 qFatal("a taker of the device lock was never woken");
