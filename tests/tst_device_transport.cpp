@@ -767,7 +767,7 @@ void TestDeviceTransport::listenerHandsOverTheDevice()
     QTest::qWait(3 * readMs);
     std::atomic<qint64> longestNs{0};
     SleepLateness late;
-    // Takers in turns beside the listener, then three alone in quick turns: each unlock must wake
+    // Takers in turns beside the listener, then four alone in quick turns: each unlock must wake
     // the one whose turn it is.
     const auto turns = [&](int threads, int count) {
         std::vector<std::future<void>> takers(threads);
@@ -793,7 +793,7 @@ void TestDeviceTransport::listenerHandsOverTheDevice()
     // waiting for seconds.
     QVERIFY2(longestNs < (readMs + 100 + late.Ms()) * 1000000LL,
              qPrintable(QStringLiteral("longest wait %1 ms, a sleeping thread late %2 ms").arg(longestNs / 1e6).arg(late.Ms())));
-    turns(3, 100000);
+    turns(4, 100000);
 }
 
 QTEST_MAIN(TestDeviceTransport)
