@@ -812,12 +812,26 @@ void HID_API::ProcessUsbEvents()
     WorkOffNotices();
 }
 
-void HID_API::StopDeviceWorker(uint32_t deviceId, bool closeHandles)
+bool HID_API::StopDeviceWorker(uint32_t deviceId, bool closeHandles)
 {
     DeviceRecord *record = m_deviceMap.take(deviceId);
     RemoveTile(deviceId);
     QHid_Work_Interface *worker = m_manager->Worker(deviceId);
-    ReadEnded(worker); // an arrival read through it ends first
+    // An arrival read through the worker ends first, however long its transfers take: the worker
+    // is not deleted under it, and the update does not take the handles it reads through. The
+    // window answers meanwhile; at the program's end the worker and records are held as a
+    // removal holds them, and the update does not start.
+    while (!ReadEnded(worker)) {
+        worker = m_manager->Worker(deviceId); // the program's end may have taken it meanwhile
+        if (!NestedWait::EndRequested())
+            continue;
+        QList<DeviceRecord *> records = m_companions.values(deviceId);
+        m_companions.remove(deviceId);
+        if (record)
+            records.append(record);
+        m_refusedInRead.append(Refused{worker, deviceId, records});
+        return false;
+    }
     if (worker) {
         worker->StopListening();
         worker->StopListener();
@@ -841,6 +855,7 @@ void HID_API::StopDeviceWorker(uint32_t deviceId, bool closeHandles)
     }
     if (MainWidget *main = MainWidget::instance())
         main->BackFromDevicePage();
+    return true;
 }
 
 void HID_API::CloseStoppedDevice(uint32_t deviceId)

@@ -124,7 +124,10 @@ public:
     bool IsUpdating() const { return m_updating; }
     void ProcessUsbEvents();
     int PendingNotices() const { return m_pendingNotices.size(); }
-    void StopDeviceWorker(uint32_t deviceId, bool closeHandles);
+    // Takes a device out of the list for an update: its worker goes once an arrival read through
+    // it has ended (waited for, the window answering). False: the program's end came first, and
+    // the update must not start on the handles.
+    bool StopDeviceWorker(uint32_t deviceId, bool closeHandles);
     // Closes what StopDeviceWorker left open for an update (the record and its companions),
     // before the device may be opened again; nothing when the id holds nothing.
     void CloseStoppedDevice(uint32_t deviceId);

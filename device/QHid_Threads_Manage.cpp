@@ -424,12 +424,8 @@ void QHid_Threads_Manage::on_ChangeDpis(QVector<uint> vlaues, int CurValue)
     const std::shared_ptr<MouseConfigRecord> record = device ? std::atomic_load(&device->mouseData) : nullptr;
     if (!record)
         return;
-    record->dpiValues = vlaues;
-    record->stageCount = static_cast<uint8_t>(std::min(vlaues.size(), 255));
-    record->currentDpi = static_cast<uint32_t>(CurValue);
     const int at = vlaues.indexOf(static_cast<uint>(CurValue));
-    if (at >= 0)
-        record->currentStage = static_cast<uint8_t>(at + 1);
+    record->SetStages(vlaues, at >= 0 ? static_cast<uint8_t>(at + 1) : record->currentStage, static_cast<uint32_t>(CurValue));
     Command c; c.code = 21; Submit(c);
 }
 
@@ -605,16 +601,13 @@ void QHid_Threads_Manage::ApplyDpiLevel(uint32_t DeviceId, uchar leve)
         WriteLogLine(QStringLiteral("DPI level %1 of %2 stages ignored").arg(leve).arg(count));
         return;
     }
-    record->currentStage = leve;
+    const uint32_t dpi = record->dpiValues.at(leve - 1);
     const QVector<ProductRecord> products = FindProduct(device->vendorId, device->productId, true);
     std::unique_ptr<DpiConfigRecord> map(products.isEmpty() ? nullptr : QDpiConfigMange().Read(products.first().folder));
+    record->SetStages(record->dpiValues, leve, map ? dpi : record->currentDpi);
     if (!map)
         return;
-    const int at = DpiConfigRecord::Checked(map->currentDpiAddress, record->image.size());
-    if (at >= 0)
-        record->image[at] = static_cast<char>((leve << 4) | count);
-    const uint32_t dpi = record->dpiValues.at(leve - 1);
-    record->currentDpi = dpi;
+    record->SetImageByte(DpiConfigRecord::Checked(map->currentDpiAddress, record->ImageCopy().size()), uint8_t((leve << 4) | count));
     Q_EMIT DpiInPut(dpi);
     Q_EMIT ThreadDPichange(DeviceId, static_cast<int>(dpi));
 }

@@ -716,6 +716,9 @@ int QHid_Work_Interface::SendPackets(uchar *packet, int length)
     for (;;) {
         msleep(static_cast<unsigned long>(Ms(10)));
         WriteLogLine(HexDump(copy, length) + QString::asprintf("  发送 第%d包", copy[3]));
+        // The packet and its echo hold the record's lock together: a thread reading beside
+        // this one (the audio light's status read) never takes the echo away.
+        std::unique_lock<DeviceIoLock> exchange(d->io);
         if (RecordWrite(d, copy, length) < 1) {
             WriteLogLine(QStringLiteral("发送数据异常"));
             return 2;
@@ -743,6 +746,7 @@ int QHid_Work_Interface::SendPackets(uchar *packet, int length)
             clock.restart();
         }
         Q_UNUSED(gone);
+        exchange.unlock();
         if (sendings >= 1 + retransmissions) {
             WriteLogLine(QString::asprintf("校验 第%d包失败", copy[3]));
             return 4;
@@ -1084,6 +1088,7 @@ void QHid_Work_Interface::GrabData(QByteArray &out, int &status, int expected, c
     for (int attempt = 0; attempt < 4; ++attempt) {
         QVector<QByteArray> area(slotCount, QByteArray(20, '\0'));
         WriteLogLine(QStringLiteral("Send :") + HexDump(request, 20));
+        std::unique_lock<DeviceIoLock> exchange(d->io); // the table's packets are this request's alone
         if (RecordWrite(d, request, 20) < 1) {
             WriteLogLine(QStringLiteral("Send request err!"));
             status = 2;
@@ -1109,6 +1114,7 @@ void QHid_Work_Interface::GrabData(QByteArray &out, int &status, int expected, c
                     break;
             }
         }
+        exchange.unlock();
         for (const QByteArray &slot : area) {
             const auto *s = reinterpret_cast<const uchar *>(slot.constData());
             if (IsAllZero(s, 20) || s[1] != request[1])

@@ -722,10 +722,10 @@ void ZR_2_0_KeyboradThread::WriteConfigBlock()
     QKeyBoradMApMange *store = d ? KeyMap() : nullptr;
     if (store) {
         uchar *image = store->KeyBlockCopy(520);
-        const bool wired = d->connectionState == StateWired;
+        const bool transfer = d->connectionState == StateWirelessAwake;
         const bool ok = SendImage(image, 0x04, 4, 136);
-        if (!ok && wired)
-            Q_EMIT ErrorPop(false, 2); // "Send Err"; the receiver path reports its own code
+        if (!ok && !transfer)
+            Q_EMIT ErrorPop(false, 2); // "Send Err"; the packet transfer reports its own code
         SleepMs(500);
         free(image);
     }

@@ -222,31 +222,31 @@ bool ZR_2_0_MouseThread::ParseConfigImage(const QByteArray &image)
     return true;
 }
 
-bool ZR_2_0_MouseThread::PutDpiStages(QByteArray &image, const MouseConfigRecord &r, const DpiConfigRecord &map)
+bool ZR_2_0_MouseThread::PutDpiStages(QByteArray &image, const MouseConfigRecord::Stages &r, const DpiConfigRecord &map)
 {
     // The DPI tables lie in bytes 0..255: their addresses, and every position in them, wrap at 256.
     const int current = DpiConfigRecord::Checked(map.currentDpiAddress, kImageBytes);
     const int x = map.xDpiAddress < 0 ? -1 : map.xDpiAddress % 256;
     const int y = map.yDpiAddress < 0 ? -1 : map.yDpiAddress % 256;
     const int sensor = DpiConfigRecord::Checked(map.sensorAddress, kImageBytes);
-    const int count = r.dpiValues.size();
+    const int count = r.values.size();
     if (image.size() < kImageBytes || current < 0 || x < 0 || y < 0) {
         WriteLogLine(QStringLiteral("DPI stages not written: the memory map lacks a DPI address"));
         return false;
     }
-    if (count < 1 || count > kMaxStages || r.currentStage < 1 || r.currentStage > count) {
-        WriteLogLine(QStringLiteral("DPI stages not written: %1 stages, current %2").arg(count).arg(r.currentStage));
+    if (count < 1 || count > kMaxStages || r.current < 1 || r.current > count) {
+        WriteLogLine(QStringLiteral("DPI stages not written: %1 stages, current %2").arg(count).arg(r.current));
         return false;
     }
     const uint32_t step = DpiStepForSensor(sensor < 0 ? 0xFF : At(image, sensor));
-    for (uint32_t v : r.dpiValues)
+    for (uint32_t v : r.values)
         if (v < step || v / step - 1 > 0xFFFF) {
             WriteLogLine(QStringLiteral("DPI stages not written: DPI %1 at a step of %2").arg(v).arg(step));
             return false;
         }
-    image[current] = static_cast<char>((r.currentStage << 4) | count);
+    image[current] = static_cast<char>((r.current << 4) | count);
     for (int i = 0; i < count; ++i) {
-        const uint16_t entry = static_cast<uint16_t>(r.dpiValues.at(i) / step - 1);
+        const uint16_t entry = static_cast<uint16_t>(r.values.at(i) / step - 1);
         for (int table : {x, y}) {
             image[(table + 2 * i) % 256] = static_cast<char>(entry & 0xFF);
             image[(table + 2 * i + 1) % 256] = static_cast<char>(entry >> 8);
@@ -281,15 +281,15 @@ void ZR_2_0_MouseThread::SetParam(uchar code, uint, uint, uint, uint, uint, uint
         SettlePause(d);
         Q_EMIT HideBusy();
     };
-    if (!d || !map || !r || r->image.size() < kImageBytes || code < 1 || code > 10) {
+    QByteArray image = r ? r->ImageCopy() : QByteArray();
+    if (!d || !map || image.size() < kImageBytes || code < 1 || code > 10) {
         finish();
         return;
     }
-    QByteArray image = r->image;
     if (code == 8) {
         image[83] = static_cast<char>(r->lightEffect & 0xFF);
     } else if (code == 9) {
-        if (!PutDpiStages(image, *r, *map)) {
+        if (!PutDpiStages(image, r->StagesCopy(), *map)) {
             finish();
             return;
         }
@@ -338,7 +338,7 @@ void ZR_2_0_MouseThread::SetParam(uchar code, uint, uint, uint, uint, uint, uint
             break;
         }
     }
-    r->image = image;
+    r->SetImage(image);
     SendImage(image);
     finish();
 }
@@ -347,12 +347,12 @@ void ZR_2_0_MouseThread::WriteDpiTable()
 {
     std::unique_ptr<DpiConfigRecord> map(ReadMap());
     const std::shared_ptr<MouseConfigRecord> r = RecordOf(m_Device);
-    if (!map || !r || r->image.size() < kImageBytes)
+    QByteArray image = r ? r->ImageCopy() : QByteArray();
+    if (!map || image.size() < kImageBytes)
         return;
-    QByteArray image = r->image;
-    if (!PutDpiStages(image, *r, *map))
+    if (!PutDpiStages(image, r->StagesCopy(), *map))
         return;
-    r->image = image;
+    r->SetImage(image);
     SendImage(image);
 }
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 struct DpiConfigRecord;
-struct MouseConfigRecord;
+#include "device/MouseConfigRecord.h"
 
 class ZR_2_0_MouseThread : public QHid_Work_Interface
 {
@@ -47,7 +47,7 @@ public:
     static uint8_t RateCode(uint32_t rate);
     // The current-DPI byte and both tables written into image for the record's stages; false
     // (image untouched) for a list the image cannot hold or a map without the three addresses.
-    static bool PutDpiStages(QByteArray &image, const MouseConfigRecord &record, const DpiConfigRecord &map);
+    static bool PutDpiStages(QByteArray &image, const MouseConfigRecord::Stages &stages, const DpiConfigRecord &map);
 
 protected:
     void run() override;

@@ -249,31 +249,32 @@ uint8_t ZR_YX_MouseThread::RateCode(uint32_t rate, uint32_t maxRate)
 bool ZR_YX_MouseThread::SendStages()
 {
     const std::shared_ptr<MouseConfigRecord> r = RecordOf(m_CommandDevice);
-    if (!r || r->image.size() < kImageLength) {
+    QByteArray image = r ? r->ImageCopy() : QByteArray();
+    if (image.size() < kImageLength) {
         WriteLogLine(QStringLiteral("DPI stages not written: no settings image of the mouse"));
         return false;
     }
-    const int count = r->dpiValues.size();
+    // One whole set of stages, taken at once: the page may change them meanwhile.
+    const MouseConfigRecord::Stages stages = r->StagesCopy();
+    const int count = stages.values.size();
     // Refused rather than sent: a count the stage byte cannot hold, a stage outside the list,
     // or a DPI below the step (its table entry would be 0xFFFF).
-    if (count < 1 || count > kMaxStages || r->currentStage < 1 || r->currentStage > count) {
-        WriteLogLine(QStringLiteral("DPI stages not written: %1 stages, current %2").arg(count).arg(r->currentStage));
+    if (count < 1 || count > kMaxStages || stages.current < 1 || stages.current > count) {
+        WriteLogLine(QStringLiteral("DPI stages not written: %1 stages, current %2").arg(count).arg(stages.current));
         return false;
     }
-    for (uint32_t v : r->dpiValues)
+    for (uint32_t v : stages.values)
         if (v < 50 || v / 50 - 1 > 0xFFFF) {
             WriteLogLine(QStringLiteral("DPI stages not written: DPI %1 out of range").arg(v));
             return false;
         }
-    QByteArray image = r->image;
-    image[2] = static_cast<char>((r->currentStage << 4) | count);
+    image[2] = static_cast<char>((stages.current << 4) | count);
     for (int k = 0; k < count; ++k) {
-        const uint16_t entry = static_cast<uint16_t>(r->dpiValues.at(k) / 50 - 1);
+        const uint16_t entry = static_cast<uint16_t>(stages.values.at(k) / 50 - 1);
         image[11 + 2 * k] = static_cast<char>(entry & 0xFF);
         image[12 + 2 * k] = static_cast<char>(entry >> 8);
     }
-    r->image = image;
-    r->stageCount = static_cast<uint8_t>(count);
+    r->SetImage(image);
     for (int k = 0; k < 6; ++k) {
         QByteArray piece = k < 5 ? Bytes({0x50, 0x0A, 0x90 + k, 0x36, 10 * k}) + image.mid(10 * k, 10)
                                  : Bytes({0x50, 0x06, 0x95, 0x37, 0x32}) + image.mid(50, 6);
@@ -313,7 +314,8 @@ void ZR_YX_MouseThread::SetParam(uchar code, uint, uint, uint, uint, uint, uint)
         return;
     }
     const std::shared_ptr<MouseConfigRecord> r = RecordOf(c);
-    const bool haveImage = r && r->image.size() >= kImageLength;
+    const QByteArray image = r ? r->ImageCopy() : QByteArray(); // the page may change it meanwhile
+    const bool haveImage = image.size() >= kImageLength;
     QByteArray frame;
     switch (change) {
     case 1:
@@ -324,7 +326,7 @@ void ZR_YX_MouseThread::SetParam(uchar code, uint, uint, uint, uint, uint, uint)
         if (r)
             r->sleep = v;
         if (haveImage)
-            r->image[8] = static_cast<char>(2 * v);
+            r->SetImageByte(8, uint8_t(2 * v));
         frame = Bytes({0x50, 0x01, 0x31, 0x35, 0x08, static_cast<int>(2 * v)});
         break;
     case 2: {
@@ -333,7 +335,7 @@ void ZR_YX_MouseThread::SetParam(uchar code, uint, uint, uint, uint, uint, uint)
         if (r)
             r->reportRate = static_cast<uint16_t>(v);
         if (haveImage)
-            r->image[1] = static_cast<char>(rate);
+            r->SetImageByte(1, rate);
         frame = Bytes({0x50, 0x01, 0x31, 0x35, 0x01, rate});
         break;
     }
@@ -348,7 +350,7 @@ void ZR_YX_MouseThread::SetParam(uchar code, uint, uint, uint, uint, uint, uint)
             WriteLogLine(QStringLiteral("change %1: value %2 out of range").arg(change).arg(v));
             return;
         }
-        uint8_t lod = At(r->image, 3), shake = At(r->image, 4), flags = At(r->image, 5);
+        uint8_t lod = At(image, 3), shake = At(image, 4), flags = At(image, 5);
         if (change == 7) {
             lod = static_cast<uint8_t>(v);
             r->liftOff = static_cast<uint16_t>(v);
@@ -362,9 +364,9 @@ void ZR_YX_MouseThread::SetParam(uchar code, uint, uint, uint, uint, uint, uint)
             if (angle) { flags |= 0x01; r->angleSnapping = 1; }
             if (ripple) { flags |= 0x10; r->rippleControl = 1; }
         }
-        r->image[3] = static_cast<char>(lod);
-        r->image[4] = static_cast<char>(shake);
-        r->image[5] = static_cast<char>(flags);
+        r->SetImageByte(3, lod);
+        r->SetImageByte(4, shake);
+        r->SetImageByte(5, flags);
         frame = Bytes({0x50, 0x03, 0x32, 0x35, 0x03, lod, shake, flags});
         break;
     }

@@ -122,8 +122,11 @@ void Q_YX_FW_Updata::on_YXstartUpdata(QString pathFile)
     m_target = TargetOf(record);
     if (record) {
         // Its handles stay open; the device list holds them until the update chain has ended.
-        if (HID_API *hid = HID_API::instance())
-            hid->StopDeviceWorker(m_target.deviceId, false);
+        HID_API *hid = HID_API::instance();
+        if (hid && !hid->StopDeviceWorker(m_target.deviceId, false)) {
+            WriteLogLine(QStringLiteral("YX update not started: the program ends"));
+            return;
+        }
     }
     m_path = pathFile;
     m_runId = ++m_lastRunId;

@@ -121,7 +121,10 @@ void Q_ZY_FW_Updata::on_startUpdata(QString pathFile)
         DeviceRecord *device = target ? hid->DeviceById(target) : hid->CurrentDevice();
         if (device || target) {
             WriteLogLine(QStringLiteral("91"));
-            hid->StopDeviceWorker(device ? device->deviceId : target, true);
+            if (!hid->StopDeviceWorker(device ? device->deviceId : target, true)) {
+                WriteLogLine(QStringLiteral("update not started: the program ends"));
+                return;
+            }
         }
     }
     WriteLogLine(QStringLiteral("93"));

@@ -1103,7 +1103,6 @@ void QQuorixStyDpiPage::on_DpiCountCombox_currentIndexChanged(int index)
     }
     // Only the chosen number of stages reaches the mouse; the preset keeps every row.
     values = values.mid(0, n);
-    record->stageCount = static_cast<uint8_t>(n);
     SavePresetFile();
     Q_EMIT ChangeDpis(values, int(current));
 }
@@ -1127,20 +1126,21 @@ void QQuorixStyDpiPage::SendDpiStages(DeviceRecord *device)
         return;
     const int n = ChosenStageCount();
     QVector<uint32_t> values;
+    uint8_t stage = record->currentStage;
+    uint32_t dpi = record->currentDpi;
     for (int i = 0; i < n && i < QDpiListWidget->count(); ++i) {
         QDpiPageItem *row = RowAt(i);
         if (!row || QDpiListWidget->item(i)->isHidden())
             continue;
         values.append(row->dpiValue());
         if (row->isChecked()) {
-            record->currentStage = static_cast<uint8_t>(values.size());
-            record->currentDpi = row->dpiValue();
+            stage = static_cast<uint8_t>(values.size());
+            dpi = row->dpiValue();
         }
     }
     if (values.isEmpty())
         return;
-    record->dpiValues = values;
-    record->stageCount = static_cast<uint8_t>(values.size());
+    record->SetStages(values, stage, dpi); // the manager's thread may be sending the stages
     Q_EMIT MouseUpdataConfigPram(MouseParamWriter::DpiStagesCode);
 }
 

@@ -422,6 +422,19 @@ void TestDeviceMouse20::dpiLevelFromMouse()
     QCOMPARE(r->currentStage, uint8_t(2));
     QVERIFY(manager.WaitIdle(5000));
     QCOMPARE(uint8_t(m_dev->Image()[12]), uint8_t(0x22));
+    // Stages changed again and again while they are sent: every image carries one whole set.
+    const auto stages = [](const QByteArray &image) { return image.mid(12, 1) + image.mid(16, 2 * (image[12] & 0x0F)); };
+    const QByteArray two = stages(m_dev->Image());
+    manager.on_ChangeDpis({400, 800, 1600}, 400);
+    QVERIFY(manager.WaitIdle(5000));
+    const QByteArray three = stages(m_dev->Image());
+    emu::ClearTraffic();
+    QElapsedTimer changing;
+    for (int i = (changing.start(), 0); changing.elapsed() < 500; ++i)
+        manager.on_ChangeDpis(i % 2 ? QVector<uint>{500, 700} : QVector<uint>{400, 800, 1600}, i % 2 ? 700 : 400);
+    QVERIFY(manager.WaitIdle(5000) && emu::TrafficLog(m_node, emu::Traffic::SendFeature).size() > 2);
+    for (const emu::Traffic &t : emu::TrafficLog(m_node, emu::Traffic::SendFeature))
+        QVERIFY2(stages(t.bytes) == two || stages(t.bytes) == three, stages(t.bytes).toHex().constData());
     manager.RemoveWorker(m_rec->deviceId);
 }
 

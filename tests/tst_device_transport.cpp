@@ -10,10 +10,12 @@
 #include "tests/emu/EmuControl.h"
 #include "tests/support/HidTestSupport.h"
 #include "tests/support/MouseKeyRows.h"
+#include "tests/support/SleepLateness.h"
 #include "tests/support/TestProgramDir.h"
 #include "tests/support/ThreadSpread.h"
 
 #include <QtTest>
+#include <future>
 #include <thread>
 
 using emu::Model;
@@ -763,21 +765,35 @@ void TestDeviceTransport::listenerHandsOverTheDevice()
     QVERIFY(r);
     const std::unique_ptr<QHid_Work_Interface> listener(HidStartListener(r));
     QTest::qWait(3 * readMs);
-    QElapsedTimer clock;
-    qint64 longestNs = 0;
+    std::atomic<qint64> longestNs{0};
+    SleepLateness late;
+    // Takers in turns beside the listener, then four alone in quick turns: each unlock must wake
+    // the one whose turn it is.
+    const auto turns = [&](int threads, int count) {
+        std::vector<std::future<void>> takers(threads);
+        for (std::future<void> &f : takers)
+            f = std::async(std::launch::async, [&, count]() mutable {
+                for (QElapsedTimer clock; count-- > 0;) {
+                    clock.start();
+                    std::lock_guard<DeviceIoLock> hold(r->io);
+                    for (qint64 ns = clock.nsecsElapsed(), was = longestNs; ns > was && !longestNs.compare_exchange_weak(was, ns);) {}
+                }
+            });
+        for (std::future<void> &f : takers)
+            if (f.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+                qFatal("a taker of the device lock was never woken");
+    };
     {
         ThreadSpread spread;
-        for (int i = 0; i < takes; ++i) {
-            clock.start();
-            std::lock_guard<DeviceIoLock> hold(r->io);
-            longestNs = std::max(longestNs, clock.nsecsElapsed());
-        }
+        turns(2, takes / 2);
     }
     listener->StopListening();
-    // A read of the listener, and room for a machine busy with other work; a lock taken back
-    // by the listener at once kept such a thread waiting for seconds.
-    QVERIFY2(longestNs < (readMs + 100) * 1000000LL,
-             qPrintable(QStringLiteral("longest wait %1 ms").arg(longestNs / 1e6)));
+    // A read of the listener, and room for a machine busy with other work (what it delays a
+    // sleeping thread included); a lock taken back by the listener at once kept such a thread
+    // waiting for seconds.
+    QVERIFY2(longestNs < (readMs + 100 + late.Ms()) * 1000000LL,
+             qPrintable(QStringLiteral("longest wait %1 ms, a sleeping thread late %2 ms").arg(longestNs / 1e6).arg(late.Ms())));
+    turns(4, 100000);
 }
 
 QTEST_MAIN(TestDeviceTransport)

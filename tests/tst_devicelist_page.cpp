@@ -19,6 +19,7 @@
 #include "tests/emu/EmuStdinControl.h"
 #include "tests/support/HidTestSupport.h"
 #include "tests/support/MessageAnswerer.h"
+#include "tests/support/SleepLateness.h"
 #include "tests/support/TestProgramDir.h"
 #include "tests/support/ThreadSpread.h"
 #include "tests/support/WaitSweep.h"
@@ -111,20 +112,16 @@ int VisibleTiles(HID_API *page)
 class SilenceMeter
 {
 public:
-    SilenceMeter() : m_beat([this] {
-        for (QElapsedTimer t; !m_stop; m_late = m_armed ? std::max<qint64>(m_late, t.elapsed() - 10) : m_late.load())
-            t.start(), std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    })
+    SilenceMeter()
     {
         m_clock.start();
         QObject::connect(&m_tick, &QTimer::timeout, [this] { Gap(); });
         m_tick.start(10);
     }
-    ~SilenceMeter() { m_stop = true, m_beat.join(); }
-    void Arm(const char *what) { m_what = what, m_last = m_clock.elapsed(), m_armed = true; }
-    void Disarm() { Gap(), m_armed = false; }
-    bool Answered() const { return m_longest <= 250 + m_late; }
-    QString Verdict() const { return QStringLiteral("GUI silent %1 ms (%2), a sleeping thread late %3 ms").arg(m_longest).arg(m_where).arg(m_late); }
+    void Arm(const char *what) { m_what = what, m_last = m_clock.elapsed(), m_armed = true, m_late.Arm(true); }
+    void Disarm() { Gap(), m_armed = false, m_late.Arm(false); }
+    bool Answered() const { return m_longest <= 250 + m_late.Ms(); }
+    QString Verdict() const { return QStringLiteral("GUI silent %1 ms (%2), a sleeping thread late %3 ms").arg(m_longest).arg(m_where).arg(m_late.Ms()); }
 
 private:
     void Gap()
@@ -138,9 +135,8 @@ private:
     QElapsedTimer m_clock;
     qint64 m_last = 0, m_longest = 0;
     const char *m_what = "", *m_where = "";
-    std::atomic<bool> m_armed{false}, m_stop{false};
-    std::atomic<qint64> m_late{0};
-    std::thread m_beat;
+    bool m_armed = false;
+    SleepLateness m_late{false};
 };
 } // namespace
 

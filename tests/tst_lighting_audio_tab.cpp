@@ -7,6 +7,7 @@
 #include "device/DeviceRecord.h"
 #include "device/HID_API.h"
 #include "device/QHid_Threads_Manage.h"
+#include "device/QHid_Work_Interface.h"
 #include "device/QKeyBoradMApMange.h"
 #include "device/QKeyLableItem.h"
 #include "keyboard/QLStyleKeybordTabWidget.h"
@@ -282,10 +283,6 @@ QVector<emu::AudioFrame> TestAudioTab::FramesFor(int ms)
 
 QVector<emu::AudioFrame> TestAudioTab::FramesOfTone(double amplitude)
 {
-    m_dev->ClearAudioFrames();
-    if (!m_server->playTone(QStringLiteral("test_sink"), int(AudioMonitor::instance()->MixFormat().samplesPerSec), 1000.0,
-                            amplitude))
-        return {};
     const auto lit = [this] {
         QVector<emu::AudioFrame> frames;
         for (const emu::AudioFrame &f : m_dev->AudioFrames())
@@ -293,8 +290,18 @@ QVector<emu::AudioFrame> TestAudioTab::FramesOfTone(double amplitude)
                 frames.append(f);
         return frames;
     };
+    // The last tone's tail, still in the sink's buffers on a busy machine, has gone first: a
+    // quiet tone's frames must not begin with a loud one's.
     QElapsedTimer wait;
     wait.start();
+    do
+        m_dev->ClearAudioFrames(), QTest::qWait(200);
+    while (!lit().isEmpty() && wait.elapsed() < kWaitMs);
+    if (!m_server->playTone(QStringLiteral("test_sink"), int(AudioMonitor::instance()->MixFormat().samplesPerSec), 1000.0,
+                            amplitude))
+        return {};
+    m_dev->ClearAudioFrames();
+    wait.restart();
     while (lit().isEmpty() && wait.elapsed() < kWaitMs)
         QTest::qWait(20);
     QTest::qWait(300);
@@ -370,6 +377,25 @@ void TestAudioTab::toneFrames()
                         tops[loud] = std::max(tops[loud], k);
     }
     QVERIFY2(tops[1] > tops[0], qPrintable(QStringLiteral("%1 %2").arg(tops[0]).arg(tops[1])));
+
+    // Another effect chosen while the receiver's frames and their status reads run, each write
+    // taking a while: the raised sleep goes out in the block's ten packets, none sent again, well
+    // within the reply time-out a lost echo costs.
+    if (wired)
+        return;
+    Sleep(10);
+    QVERIFY(m_server->playTone(QStringLiteral("test_sink"), int(audio->MixFormat().samplesPerSec), 1000.0, 0.4));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dev->AudioFrames().isEmpty(), kWaitMs);
+    emu::SetTimeScale(1.0);
+    emu::Knobs late;
+    late.writeDelayMs = 15, m_dev->setKnobs(late);
+    const int packets = m_dev->PacketWrites();
+    QElapsedTimer write;
+    write.start(), Click(171);
+    SettleManager();
+    QVERIFY2(write.elapsed() < QHid_Work_Interface::kDefaultReplyTimeoutMs, qPrintable(QString::number(write.elapsed())));
+    QCOMPARE(m_dev->PacketWrites() - packets, 10);
+    QCOMPARE(int(uint8_t(m_dev->Block().at(kSleepPos))), 40);
 }
 
 // The default sink unloaded while an effect runs: the mask on the next opening of the tab. The

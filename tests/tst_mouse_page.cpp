@@ -11,6 +11,7 @@
 #include "device/DeviceRecord.h"
 #include "device/HID_API.h"
 #include "device/MouseConfigRecord.h"
+#include "device/QHID_TempWokThred.h"
 #include "device/QHid_Threads_Manage.h"
 #include "device/QKeyLableItem.h"
 #include "device/ZR_DLL_MouseThread.h"
@@ -161,6 +162,20 @@ private Q_SLOTS:
         m20.reset();
         myx.reset();
         m_dir.reset();
+    }
+
+    // An update stopping a QX3 receiver whose arrival read is in slow transfers: its worker goes,
+    // and the update takes the handles, only after the read has ended.
+    void updateStopAfterTheArrivalRead()
+    {
+        m_main = std::make_unique<MainWidget>();
+        const std::shared_ptr<emu::Device> mouse = emu::MakeDevice(emu::Model::SecondFamilyReceiver);
+        emu::Knobs slow;
+        slow.writeDelayMs = 6000, mouse->setKnobs(slow); // longer than the window ever waited for it
+        m_node = emu::Plug(mouse);
+        QTRY_VERIFY_WITH_TIMEOUT(Api()->CodeReader()->isRunning(), 5000);
+        Api()->StopDeviceWorker(m_node, false);
+        QVERIFY(!Api()->CodeReader()->isRunning() && !Api()->Manager()->Worker(m_node));
     }
 
     void fileIsCompleteBeforeTheCode()
