@@ -169,6 +169,7 @@ private Q_SLOTS:
     void updateStopAfterTheArrivalRead()
     {
         m_main = std::make_unique<MainWidget>();
+        m_main->Start();
         const std::shared_ptr<emu::Device> mouse = emu::MakeDevice(emu::Model::SecondFamilyReceiver);
         emu::Knobs slow;
         slow.writeDelayMs = 6000, mouse->setKnobs(slow); // longer than the window ever waited for it
