@@ -1,12 +1,14 @@
 // The system-wide capture on a real X server (Xvfb): keys and buttons injected with XTest arrive
 // through RECORD, the hooks and the event list as the right 4-byte records.
 #include "app/MainWidget.h"
+#include "app/QXM_Process.h"
 #include "macros/QEditMacroPage_Iner.h"
 #include "macros/QEditPage.h"
 #include "macros/QJsonConfing.h"
 #include "macros/QKeyHook.h"
 #include "macros/QMouseHook.h"
 #include "platform/linux/X11InputCapture.h"
+#include "tests/support/MessageAnswerer.h"
 #include "tests/support/TestProgramDir.h"
 #include "tests/support/XvfbDisplay.h"
 
@@ -14,6 +16,11 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QtTest>
+
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -26,6 +33,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void injectedInputBecomesRecords();
     void editorRecordsIntoItsFile();
+    void recordingFillsItsList_data();
+    void recordingFillsItsList();
     void noServer();
 
 private:
@@ -33,8 +42,44 @@ private:
     Display *m_inject = nullptr;
 };
 
+namespace {
+// Ends the test program when the window thread does not come back in time: a freeze fails the
+// test instead of stalling the run.
+class Watchdog
+{
+public:
+    Watchdog(int ms, const char *what)
+        : m_thread([this, ms, what] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (!m_done.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_finished; })) {
+                  std::fprintf(stderr, "FAIL: frozen for %d ms: %s\n", ms, what);
+                  std::abort();
+              }
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+} // namespace
+
 void TestPlatformInputX11::initTestCase()
 {
+    // As under the program's X11 window system: the X library locks each display.
+    XInitThreads();
     m_xvfb = new XvfbDisplay;
     if (m_xvfb->Name().isEmpty())
         QSKIP(qPrintable(m_xvfb->Why()));
@@ -126,6 +171,65 @@ void TestPlatformInputX11::editorRecordsIntoItsFile()
     const QByteArray records = QJsonConfing::MacroRecords(QJsonConfing().ReadMacroData(QStringLiteral("typed"), &way, &one));
     // The standard delay of 50 ms stands in for the typed times.
     QCOMPARE(records.toHex(), QByteArray("00003204" "80003204" "00003205" "80003205"));
+}
+
+void TestPlatformInputX11::recordingFillsItsList_data()
+{
+    QTest::addColumn<int>("loaded"); // rows of the macro reopened
+    // injected in order: a key code (button number below 10) pressed, or released when negative
+    QTest::addColumn<QVector<int>>("input");
+    QVector<int> clicks, taps, overlapping;
+    // Neighbouring taps of one key within a millisecond would be taken for auto-repeat: A and B take turns.
+    for (int i = 0; i < 80; ++i)
+        clicks << 1 + 2 * (i % 2) << -(1 + 2 * (i % 2)), taps << 38 + 18 * (i % 2) << -(38 + 18 * (i % 2));
+    overlapping = taps.mid(0, 150) << 40 << 41 << -40 << -41; // F's press finds the list full
+    QTest::newRow("clicks") << 0 << clicks;
+    QTest::newRow("key taps") << 0 << taps;
+    QTest::newRow("overlapping keys") << 0 << overlapping;
+    QTest::newRow("reopened full, key tap") << QEditMacroPage_Iner::kMaxRows + 1 << QVector<int>{38, -38};
+    QTest::newRow("reopened full, click") << QEditMacroPage_Iner::kMaxRows + 1 << QVector<int>{3, -3};
+}
+
+void TestPlatformInputX11::recordingFillsItsList()
+{
+    QFETCH(int, loaded);
+    QFETCH(QVector<int>, input);
+    TestProgramDir dir;
+    GlobalInputCapture::SetInstance(std::make_unique<X11InputCapture>(m_xvfb->Name()));
+    MainWidget main;
+    main.Start();
+    main.OpenKeyboardPage(QStringLiteral("QK75"));
+    QByteArray stored; // left clicks
+    for (int i = 0; i < loaded; ++i)
+        stored += QByteArray::fromHex(i % 2 ? "a0003201" : "20003201");
+    QVERIFY(QJsonConfing().WriteMacroFile("typed", QJsonConfing::ImageToHex(QJsonConfing::MacroImage("typed", stored)), 0, 1));
+    main.on_TabChangeEditkeysDefinition(QStringLiteral("typed"), true);
+    QEditPage *page = QEditPage::Instance();
+    QCOMPARE(page->EventList()->Rows().size(), loaded);
+    MessageAnswerer answerer;
+    page->findChild<QCheckBox *>(QStringLiteral("ButTool"))->click();
+    QVERIFY(page->IsRecordButtonChecked());
+    {
+        Watchdog watchdog(60000, QTest::currentDataTag());
+        for (int v : input) {
+            if (qAbs(v) < 10)
+                XTestFakeButtonEvent(m_inject, uint(qAbs(v)), v > 0, CurrentTime);
+            else
+                XTestFakeKeyEvent(m_inject, uint(qAbs(v)), v > 0, CurrentTime);
+        }
+        XSync(m_inject, False);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->IsRecordButtonChecked(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.count(), 1, 5000);
+    }
+    QVERIFY(answerer.shown().contains(GetLangText(147)));
+    QCOMPARE(page->EventList()->Rows().size(), QEditMacroPage_Iner::kMaxRows + 1);
+    QVERIFY(!QKeyHook::Instance()->IsHooked() && !QMouseHook::Instance()->IsHooked());
+    // stored as the editor keeps them (a trailing key press left out)
+    const QByteArray rows = page->EventList()->EncodeMacro();
+    QVERIFY(rows.size() >= 4 * QEditMacroPage_Iner::kMaxRows);
+    page->findChild<QPushButton *>(QStringLiteral("ButSeven"))->click();
+    int way = 0, one = 0;
+    QCOMPARE(QJsonConfing::MacroRecords(QJsonConfing().ReadMacroData(QStringLiteral("typed"), &way, &one)), rows);
 }
 
 void TestPlatformInputX11::noServer()

@@ -1,6 +1,7 @@
 #include "platform/linux/X11InputCapture.h"
 #include "platform/linux/X11KeyTable.h"
 
+#include <QPointer>
 #include <QSocketNotifier>
 
 #include <X11/Xlib.h>
@@ -80,8 +81,12 @@ bool X11InputCapture::Open()
 
 void X11InputCapture::Close()
 {
-    delete m_notifier;
-    m_notifier = nullptr;
+    if (m_notifier) {
+        // Closed from a receiver of its own signal: it goes once that signal has returned.
+        m_notifier->setEnabled(false);
+        m_notifier->deleteLater();
+        m_notifier = nullptr;
+    }
     if (m_context && m_control) {
         XRecordDisableContext(Dpy(m_control), m_context);
         XRecordFreeContext(Dpy(m_control), m_context);
@@ -94,6 +99,9 @@ void X11InputCapture::Close()
         XCloseDisplay(Dpy(m_control));
     m_data = m_control = nullptr;
     m_pendingRelease = false;
+    // What was read goes with the display: a capture started again hears only new input.
+    m_recorded.clear();
+    m_nextRecorded = 0;
 }
 
 void X11InputCapture::ReadReplies()
@@ -101,6 +109,22 @@ void X11InputCapture::ReadReplies()
     if (!m_data)
         return;
     XRecordProcessReplies(Dpy(m_data));
+    Deliver();
+}
+
+void X11InputCapture::Deliver()
+{
+    // A receiver may wait with the event loop running, and a read there delivers from this same
+    // list, in the server's order; each event is taken before it is handed on.
+    const QPointer<X11InputCapture> self(this);
+    while (m_nextRecorded < m_recorded.size()) {
+        const Recorded r = m_recorded[m_nextRecorded++];
+        DeliverEvent(r.type, r.code, r.time, r.pos);
+        if (!self)
+            return;
+    }
+    m_recorded.clear(); // keeps its room for the next read
+    m_nextRecorded = 0;
     FlushPendingRelease();
 }
 
@@ -141,8 +165,6 @@ void X11InputCapture::HandleEvent(const unsigned char *bytes, bool swapped)
 {
     xEvent ev;
     memcpy(&ev, bytes, sizeof ev);
-    const int type = ev.u.u.type & 0x7F;
-    const uint code = ev.u.u.detail;
     uint time = ev.u.keyButtonPointer.time;
     int x = ev.u.keyButtonPointer.rootX, y = ev.u.keyButtonPointer.rootY;
     if (swapped) {
@@ -150,6 +172,11 @@ void X11InputCapture::HandleEvent(const unsigned char *bytes, bool swapped)
         x = Swap16(x);
         y = Swap16(y);
     }
+    m_recorded.push_back(Recorded{ev.u.u.type & 0x7F, ev.u.u.detail, time, QPoint(x, y)});
+}
+
+void X11InputCapture::DeliverEvent(int type, uint code, uint time, const QPoint &pos)
+{
     if (type == KeyPress || type == KeyRelease) {
         // Auto-repeat comes as a release and a press of one key with one time stamp: drop both.
         if (m_pendingRelease && type == KeyPress && code == m_pendingCode && time == m_pendingTime) {
@@ -173,6 +200,6 @@ void X11InputCapture::HandleEvent(const unsigned char *bytes, bool swapped)
     if ((type == ButtonPress || type == ButtonRelease) && m_pointer) {
         uint message = 0, data = 0;
         if (X11ButtonToMessage(code, type == ButtonPress, &message, &data))
-            Q_EMIT pointerInput(message, data, time, QPoint(x, y));
+            Q_EMIT pointerInput(message, data, time, pos);
     }
 }
