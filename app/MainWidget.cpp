@@ -323,7 +323,7 @@ void MainWidget::ShowBottomTip(const QString &caption, const QString &text)
 void MainWidget::ShowErrorCode(bool clog, int code)
 {
     if (code == 0) {
-        ShowBottomTip(GetLangText(296), GetLangText(275));
+        on_PopBottomWindow(GetLangText(296), GetLangText(275));
         return;
     }
     // The codes' texts, from "Recv Err" to "Recv Came Color Config Err", in the UI language.
@@ -622,6 +622,13 @@ void MainWidget::on_TabChangeHID_API()
 
 void MainWidget::on_PopBottomWindow(const QString &t, const QString &m)
 {
+    // A device's "saved" never hides a failure still shown (a file the disk refused): the user
+    // reads that first.
+    const QLR_PopWidget *tip = QLR_PopWidget::Current();
+    if (tip && tip->isVisible() && tip->Caption() == GetLangText(297)) {
+        WriteLogLine(QStringLiteral("\"%1\" not shown over the failure \"%2\"").arg(m, tip->Text()));
+        return;
+    }
     ShowBottomTip(t, m);
 }
 

@@ -8,6 +8,7 @@
 #include "device/DeviceRecord.h"
 #include "device/HID_API.h"
 #include "device/QHid_Threads_Manage.h"
+#include "device/QHid_Work_Interface.h"
 #include "device/QKeyLableItem.h"
 #include "keyboard/QConfigList.h"
 #include "keyboard/QUserConfig_Item.h"
@@ -285,6 +286,24 @@ void TstMouseKeyPage::choiceAndDropReachTheMouse()
     Choose(QStringLiteral("Base"));
     QVERIFY(Idle());
     QVERIFY(PageRows(Frame()) != page);
+    // a save the disk refuses still sends the keys, and the mouse's "saved" (the second family
+    // says nothing) leaves the refusal shown while its time lasts
+    const QString refused = CheckedSave::FailureText(CheckedSave::Configuration, ENOSPC);
+    QStringList shownAtAnswer;
+    QElapsedTimer sinceRefusal; // no tip goes in less than 900 ms (270 pixels, 6 every 20 ms)
+    connect(Api()->Manager()->Worker(Api()->CurrentDevice()->deviceId), &QHid_Work_Interface::DomPopMessge, this,
+            [&] { shownAtAnswer << (sinceRefusal.elapsed() < 900 ? QLR_PopWidget::Current()->Text() : refused); });
+    CheckedSave::SetFaultForTest([&](const QString &path) {
+        if (!path.endsWith("/Base.xml"))
+            return 0;
+        sinceRefusal.start();
+        return ENOSPC;
+    });
+    Frame()->on_LineValueDtdaChange();
+    CheckedSave::SetFaultForTest(nullptr);
+    QVERIFY(Idle());
+    QTRY_COMPARE(shownAtAnswer.isEmpty(), second);
+    QCOMPARE(shownAtAnswer.count(refused), shownAtAnswer.size());
     Send(row, QEvent::MouseButtonPress, QPoint(40, 10)); // the row chooses as the panel does
     QVERIFY(Idle());
     QCOMPARE(UserConfig(), QStringLiteral("Mine"));
