@@ -17,11 +17,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include <condition_variable>
-#include <cstdio>
-#include <mutex>
-#include <thread>
-
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -41,40 +36,6 @@ private:
     XvfbDisplay *m_xvfb = nullptr;
     Display *m_inject = nullptr;
 };
-
-namespace {
-// Ends the test program when the window thread does not come back in time: a freeze fails the
-// test instead of stalling the run.
-class Watchdog
-{
-public:
-    Watchdog(int ms, const char *what)
-        : m_thread([this, ms, what] {
-              std::unique_lock<std::mutex> lock(m_mutex);
-              if (!m_done.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_finished; })) {
-                  std::fprintf(stderr, "FAIL: frozen for %d ms: %s\n", ms, what);
-                  std::abort();
-              }
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_finished = true;
-        }
-        m_done.notify_one();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    std::thread m_thread;
-};
-} // namespace
 
 void TestPlatformInputX11::initTestCase()
 {
@@ -209,18 +170,15 @@ void TestPlatformInputX11::recordingFillsItsList()
     MessageAnswerer answerer;
     page->findChild<QCheckBox *>(QStringLiteral("ButTool"))->click();
     QVERIFY(page->IsRecordButtonChecked());
-    {
-        Watchdog watchdog(60000, QTest::currentDataTag());
-        for (int v : input) {
-            if (qAbs(v) < 10)
-                XTestFakeButtonEvent(m_inject, uint(qAbs(v)), v > 0, CurrentTime);
-            else
-                XTestFakeKeyEvent(m_inject, uint(qAbs(v)), v > 0, CurrentTime);
-        }
-        XSync(m_inject, False);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->IsRecordButtonChecked(), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(answerer.count(), 1, 5000);
+    for (int v : input) {
+        if (qAbs(v) < 10)
+            XTestFakeButtonEvent(m_inject, uint(qAbs(v)), v > 0, CurrentTime);
+        else
+            XTestFakeKeyEvent(m_inject, uint(qAbs(v)), v > 0, CurrentTime);
     }
+    XSync(m_inject, False);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->IsRecordButtonChecked(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.count(), 1, 5000);
     QVERIFY(answerer.shown().contains(GetLangText(147)));
     QCOMPARE(page->EventList()->Rows().size(), QEditMacroPage_Iner::kMaxRows + 1);
     QVERIFY(!QKeyHook::Instance()->IsHooked() && !QMouseHook::Instance()->IsHooked());
@@ -242,5 +200,16 @@ void TestPlatformInputX11::noServer()
     QCOMPARE(dir.readFile("Log.txt").count("capture unavailable: no X server at \":4711\""), 2);
 }
 
-QTEST_MAIN(TestPlatformInputX11)
+// QTEST_MAIN with a shorter watchdog: a window thread frozen in the X library fails its test
+// function in two minutes instead of stalling the run.
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "120000");
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestPlatformInputX11 test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_platform_input_x11.moc"
