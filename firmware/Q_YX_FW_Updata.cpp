@@ -124,7 +124,8 @@ void Q_YX_FW_Updata::on_YXstartUpdata(QString pathFile)
         // Its handles stay open; the device list holds them until the update chain has ended.
         HID_API *hid = HID_API::instance();
         if (hid && !hid->StopDeviceWorker(m_target.deviceId, false)) {
-            WriteLogLine(QStringLiteral("YX update not started: the program ends"));
+            // Ends its step as a failed update: the chain, and the end waiting for it, go on.
+            on_failed(QStringLiteral("YX update not started: the program ends"));
             return;
         }
     }

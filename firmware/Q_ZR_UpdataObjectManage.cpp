@@ -52,6 +52,7 @@ bool s_chain = false;               // from StartUpdate until the last end step
 // exit: a wait still open then has nothing left to return to.
 NestedWait::Scope *s_chainWait = nullptr;
 bool s_waiting = false;             // the pause before the last task of a pair
+bool s_begun = false;               // an update of the chain has been started on its device
 QVector<StoppedDevice> s_stopped;
 int s_pairWaitMs = 2000;
 bool s_wired = false;
@@ -178,6 +179,7 @@ bool StillEnumerated(const StoppedDevice &d)
 void BeginChain()
 {
     s_chain = true;
+    s_begun = false;
     if (!s_chainWait)
         s_chainWait = new NestedWait::Scope;
 }
@@ -188,8 +190,10 @@ void FinishChain(bool failed)
     // Released first: the devices coming back are listed now, and an end that waited follows.
     delete s_chainWait;
     s_chainWait = nullptr;
-    // A failure the user has not seen (an update that never reached its dialog) is shown.
-    if (failed && !QUpdataDlg::Instance()->isVisible())
+    // A failure the user has not seen (an update that never reached its dialog) is shown, but
+    // not to a program whose end was asked: its dialog's loop would hold that end.
+    const bool ending = NestedWait::EndRequested();
+    if (failed && !ending && !QUpdataDlg::Instance()->isVisible())
         ShowRefusal();
     HID_API *hid = HID_API::instance();
     QVector<StoppedDevice> stopped;
@@ -200,6 +204,10 @@ void FinishChain(bool failed)
     for (const StoppedDevice &d : qAsConst(stopped))
         hid->CloseStoppedDevice(d.id);
     hid->ProcessUsbEvents();
+    // Nothing is listed again for the program's end: it would open the device and start its
+    // reads, handing a worker still read through (one refused for the end) fresh records.
+    if (ending)
+        return;
     // A device still present after its update returns as on an arrival; one that left and came
     // back was handled by the queued notices above, one that left for good needs nothing.
     QSet<uint32_t> announced;
@@ -240,9 +248,21 @@ void RefuseTask(DownTask *task)
     EndStep(true);
 }
 
+// Once the program's end is asked a task starts only to complete a device whose update has
+// begun (the last chip of a pair): the end would otherwise wait for an update nobody waits for.
+bool EndRefusesTask()
+{
+    return NestedWait::EndRequested() && !s_begun;
+}
+
 void Dispatch(DownTask *task, bool more)
 {
     s_running = task;
+    if (EndRefusesTask()) {
+        WriteLogLine(QStringLiteral("Program ending; update not started"));
+        RefuseTask(task);
+        return;
+    }
     if (!Q_ZR_UpdataObjectManage::RunUpdataFile(task, more))
         RefuseTask(task);
 }
@@ -512,8 +532,9 @@ void Q_ZR_UpdataObjectManage::RunNextPending()
         return;
     DownTask *task = s_pending.takeFirst();
     WriteLogLine(QStringLiteral("Run_UpdataFile :") + task->filePath);
-    if (!s_pending.isEmpty()) {
-        Dispatch(task, true);
+    // A task the end refuses is refused at once, not after the pause.
+    if (!s_pending.isEmpty() || EndRefusesTask()) {
+        Dispatch(task, !s_pending.isEmpty());
         return;
     }
     // The first update's device restarts; the second is given time before it starts. The wait
@@ -580,6 +601,7 @@ bool Q_ZR_UpdataObjectManage::RunUpdataFile(DownTask *task, bool more)
         if (hid)
             hid->SetUpdating(true);
         yx->on_YXstartUpdata(path);
+        s_begun = s_begun || yx->IsBusy(); // its engine runs: a refused start ended its step already
         return true;
     }
     return false;

@@ -70,7 +70,7 @@ void Q_ZY_FW_Updata::FailStart(uint cause)
 {
     m_targetDeviceId = 0;
     m_ended = true;
-    emit Dispmessg(GetLangText(411) + QLatin1Char('\n') + GetLangText(cause));
+    emit Dispmessg(cause ? GetLangText(411) + QLatin1Char('\n') + GetLangText(cause) : GetLangText(411));
     emit hidebutton();
     emit UpdaterDone();
 }
@@ -123,6 +123,7 @@ void Q_ZY_FW_Updata::on_startUpdata(QString pathFile)
             WriteLogLine(QStringLiteral("91"));
             if (!hid->StopDeviceWorker(device ? device->deviceId : target, true)) {
                 WriteLogLine(QStringLiteral("update not started: the program ends"));
+                FailStart(0); // the chain, and the end waiting for it, go on
                 return;
             }
         }

@@ -12,8 +12,9 @@ class UpdateLibrary;
 // the library's callbacks into dialog texts, progress and the manager's end-of-update step.
 //
 // Every start ends in exactly one end step: UpdateEnded() after a device was written and
-// restarts, UpdaterDone() after any failure (no library, a short file, a refused file, a failed
-// state, or an update call that returned without reporting a state).
+// restarts, UpdaterDone() after any failure (no library, a short file, a refused file, a device
+// not handed over for the program's end, a failed state, or an update call that returned without
+// reporting a state).
 class Q_ZY_FW_Updata : public QThread
 {
     Q_OBJECT
@@ -71,7 +72,8 @@ protected:
     void run() override;
 
 private:
-    // A start refused before the library had the device: the failure text with its cause (text id).
+    // A start refused before the library had the device: the failure text with its cause (text
+    // id; 0: none).
     void FailStart(uint cause);
     void OnState(int state);
     void OnNoState(int result);

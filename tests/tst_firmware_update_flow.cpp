@@ -9,6 +9,7 @@
 #include "app/TrayIcon.h"
 #include "device/DeviceRecord.h"
 #include "device/HID_API.h"
+#include "device/QHID_TempWokThred.h"
 #include "device/QKeyLableItem.h"
 #include "firmware/CmdControlPixArt.h"
 #include "firmware/DownTask.h"
@@ -121,6 +122,7 @@ private Q_SLOTS:
     void nothingUnconfirmedOrIncompleteIsWritten();
     void tasksAndFilesRefused();
     void refusalNamesProductAndCause();
+    void exitWaitsForEveryChip_data();
     void exitWaitsForEveryChip();
     void probeReadsPastNotices();
     void tileProbesOffTheWindowsThread_data();
@@ -502,26 +504,54 @@ void TstFirmwareUpdateFlow::refusalNamesProductAndCause()
     QVERIFY(!mouse->Bootloader() || mouse->Bootloader()->Written().isEmpty());
 }
 
+void TstFirmwareUpdateFlow::exitWaitsForEveryChip_data()
+{
+    QTest::addColumn<int>("readWriteMs"); // 0: no read; else a code read through the mouse, each write this long
+    QTest::newRow("at a fifth of the first chip") << 0;
+    QTest::newRow("in the first stop's wait for a slow read") << 8000;
+}
+
 // The tray's exit at a fifth of the first chip: both chips are written, then the program ends.
+// Asked while the first chip's start waits for a slow read through the mouse: nothing is
+// written, and the program ends before that read could have.
 void TstFirmwareUpdateFlow::exitWaitsForEveryChip()
 {
+    QFETCH(int, readWriteMs);
     Serve();
     auto mouse = PlugQx3();
+    const uint32_t node = mouse->node();
     MessageAnswerer yes(true);
     MainWidget w;
     w.Start();
-    QTRY_VERIFY_WITH_TIMEOUT(TileOf(mouse->node()) && TileOf(mouse->node())->HasUpdate(), 10000);
-    QElapsedTimer sinceEnd; // from the last chip's end
+    QTRY_VERIFY_WITH_TIMEOUT(TileOf(node) && TileOf(node)->HasUpdate(), 10000);
+    QElapsedTimer sinceEnd; // from the last chip's end, or from the exit in the stop's wait
     QObject within; // the connections end with the test
+    const auto unhook = qScopeGuard([] { NestedWait::SetEnterHook(nullptr); });
+    if (readWriteMs) {
+        emu::Knobs slow;
+        slow.writeDelayMs = readWriteMs, mouse->setKnobs(slow);
+        QVERIFY(HID_API::instance()->CodeReader()->StartRead(HID_API::instance()->Manager()->Worker(node)));
+        NestedWait::SetEnterHook([&](const char *file, int) {
+            if (!sinceEnd.isValid() && Q_ZR_UpdataObjectManage::IsBusy() && QByteArray(file).endsWith("QHID_TempWokThred.cpp"))
+                sinceEnd.start(), QTimer::singleShot(0, TrayIcon::Instance(), &TrayIcon::closeAll);
+        });
+    }
     connect(Q_YX_FW_Updata::Instance(), &Q_YX_FW_Updata::UpdataStep, &within, [](int step) {
         if (step >= 20)
             QTimer::singleShot(0, TrayIcon::Instance(), &TrayIcon::closeAll);
     });
     connect(Q_YX_FW_Updata::Instance(), &Q_YX_FW_Updata::UpdateEnded, &within, [&] { sinceEnd.start(); });
-    TileOf(mouse->node())->on_ButUpdata_clicked();
+    QTimer::singleShot(60000, &within, [] { QCoreApplication::exit(1); }); // an end never carried out
+    const int handles = emu::OpenHandles(node);
+    TileOf(node)->on_ButUpdata_clicked();
     QCOMPARE(QCoreApplication::exec(), 0);
-    QVERIFY(sinceEnd.elapsed() < 1000 && !Q_ZR_UpdataObjectManage::IsBusy());
-    QCOMPARE(mouse->Bootloader() ? mouse->Bootloader()->Written() : QByteArray(), Sample("qx3_geehy_v27.bin"));
+    QVERIFY(sinceEnd.elapsed() < qMax(readWriteMs, 1000) && !Q_ZR_UpdataObjectManage::IsBusy());
+    QVERIFY(!QUpdataDlg::Instance()->isVisible()); // nothing opened for the end
+    QByteArray pixArt;
+    mouse->WithFlash([&](emu::PixArtFlash &f) { pixArt = f.Written(); });
+    QCOMPARE(pixArt.isEmpty(), readWriteMs > 0);
+    QVERIFY(!readWriteMs || emu::OpenHandles(node) <= handles); // nor opened again
+    QCOMPARE(mouse->Bootloader() ? mouse->Bootloader()->Written() : QByteArray(), readWriteMs ? QByteArray() : Sample("qx3_geehy_v27.bin"));
     NestedWait::ClearEndRequest();
     TrayIcon::Destroy();
 }
