@@ -519,18 +519,17 @@ void TstFirmwareUpdateFlow::exitWaitsForEveryChip()
     QFETCH(int, readWriteMs);
     Serve();
     auto mouse = PlugQx3();
-    const uint32_t node = mouse->node();
     MessageAnswerer yes(true);
     MainWidget w;
     w.Start();
-    QTRY_VERIFY_WITH_TIMEOUT(TileOf(node) && TileOf(node)->HasUpdate(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(TileOf(mouse->node()) && TileOf(mouse->node())->HasUpdate(), 10000);
     QElapsedTimer sinceEnd; // from the last chip's end, or from the exit in the stop's wait
     QObject within; // the connections end with the test
     const auto unhook = qScopeGuard([] { NestedWait::SetEnterHook(nullptr); });
     if (readWriteMs) {
         emu::Knobs slow;
         slow.writeDelayMs = readWriteMs, mouse->setKnobs(slow);
-        QVERIFY(HID_API::instance()->CodeReader()->StartRead(HID_API::instance()->Manager()->Worker(node)));
+        QVERIFY(HID_API::instance()->CodeReader()->StartRead(HID_API::instance()->Manager()->Worker(mouse->node())));
         NestedWait::SetEnterHook([&](const char *file, int) {
             if (!sinceEnd.isValid() && Q_ZR_UpdataObjectManage::IsBusy() && QByteArray(file).endsWith("QHID_TempWokThred.cpp"))
                 sinceEnd.start(), QTimer::singleShot(0, TrayIcon::Instance(), &TrayIcon::closeAll);
@@ -542,15 +541,15 @@ void TstFirmwareUpdateFlow::exitWaitsForEveryChip()
     });
     connect(Q_YX_FW_Updata::Instance(), &Q_YX_FW_Updata::UpdateEnded, &within, [&] { sinceEnd.start(); });
     QTimer::singleShot(60000, &within, [] { QCoreApplication::exit(1); }); // an end never carried out
-    const int handles = emu::OpenHandles(node);
-    TileOf(node)->on_ButUpdata_clicked();
+    const int handles = emu::OpenHandles(mouse->node());
+    TileOf(mouse->node())->on_ButUpdata_clicked();
     QCOMPARE(QCoreApplication::exec(), 0);
     QVERIFY(sinceEnd.elapsed() < qMax(readWriteMs, 1000) && !Q_ZR_UpdataObjectManage::IsBusy());
     QVERIFY(!QUpdataDlg::Instance()->isVisible()); // nothing opened for the end
     QByteArray pixArt;
     mouse->WithFlash([&](emu::PixArtFlash &f) { pixArt = f.Written(); });
     QCOMPARE(pixArt.isEmpty(), readWriteMs > 0);
-    QVERIFY(!readWriteMs || emu::OpenHandles(node) <= handles); // nor opened again
+    QVERIFY(!readWriteMs || emu::OpenHandles(mouse->node()) <= handles); // nor opened again
     QCOMPARE(mouse->Bootloader() ? mouse->Bootloader()->Written() : QByteArray(), readWriteMs ? QByteArray() : Sample("qx3_geehy_v27.bin"));
     NestedWait::ClearEndRequest();
     TrayIcon::Destroy();

@@ -293,12 +293,7 @@ void TstMouseKeyPage::choiceAndDropReachTheMouse()
     QElapsedTimer sinceRefusal; // no tip goes in less than 900 ms (270 pixels, 6 every 20 ms)
     connect(Api()->Manager()->Worker(Api()->CurrentDevice()->deviceId), &QHid_Work_Interface::DomPopMessge, this,
             [&] { shownAtAnswer << (sinceRefusal.elapsed() < 900 ? QLR_PopWidget::Current()->Text() : refused); });
-    CheckedSave::SetFaultForTest([&](const QString &path) {
-        if (!path.endsWith("/Base.xml"))
-            return 0;
-        sinceRefusal.start();
-        return ENOSPC;
-    });
+    CheckedSave::SetFaultForTest([&](const QString &path) { return path.endsWith("/Base.xml") ? (sinceRefusal.start(), ENOSPC) : 0; });
     Frame()->on_LineValueDtdaChange();
     CheckedSave::SetFaultForTest(nullptr);
     QVERIFY(Idle());

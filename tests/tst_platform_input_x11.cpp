@@ -27,9 +27,8 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void injectedInputBecomesRecords();
+    void editorRecordsIntoItsFile_data();
     void editorRecordsIntoItsFile();
-    void recordingFillsItsList_data();
-    void recordingFillsItsList();
     void noServer();
 
 private:
@@ -109,52 +108,33 @@ void TestPlatformInputX11::injectedInputBecomesRecords()
         QVERIFY2(delay(i) < 1000, qPrintable(QStringLiteral("record %1: %2 ms").arg(i).arg(delay(i))));
 }
 
-void TestPlatformInputX11::editorRecordsIntoItsFile()
-{
-    TestProgramDir dir;
-    GlobalInputCapture::SetInstance(std::make_unique<X11InputCapture>(m_xvfb->Name()));
-    MainWidget main;
-    main.Start();
-    main.OpenKeyboardPage(QStringLiteral("QK75"));
-    main.on_TabChangeEditkeysDefinition(QStringLiteral("typed"), false);
-    QEditPage *page = QEditPage::Instance();
-    page->findChild<QCheckBox *>(QStringLiteral("ButTool"))->click();
-    QVERIFY(page->IsRecordButtonChecked());
-    for (uint keycode : {38u, 56u}) { // A, B
-        XTestFakeKeyEvent(m_inject, keycode, True, CurrentTime);
-        XTestFakeKeyEvent(m_inject, keycode, False, CurrentTime);
-    }
-    XSync(m_inject, False);
-    QTRY_COMPARE_WITH_TIMEOUT(page->EventList()->Rows().size(), 4, 5000);
-    page->findChild<QCheckBox *>(QStringLiteral("ButTool"))->click();
-    page->findChild<QPushButton *>(QStringLiteral("ButSeven"))->click();
-    int way = 0, one = 0;
-    const QByteArray records = QJsonConfing::MacroRecords(QJsonConfing().ReadMacroData(QStringLiteral("typed"), &way, &one));
-    // The standard delay of 50 ms stands in for the typed times.
-    QCOMPARE(records.toHex(), QByteArray("00003204" "80003204" "00003205" "80003205"));
-}
-
-void TestPlatformInputX11::recordingFillsItsList_data()
+void TestPlatformInputX11::editorRecordsIntoItsFile_data()
 {
     QTest::addColumn<int>("loaded"); // rows of the macro reopened
     // injected in order: a key code (button number below 10) pressed, or released when negative
     QTest::addColumn<QVector<int>>("input");
-    QVector<int> clicks, taps, overlapping;
+    // what the file holds after Save; empty: the list filled, and the file holds what its rows encode
+    QTest::addColumn<QByteArray>("records");
+    QVector<int> clicks, taps;
     // Neighbouring taps of one key within a millisecond would be taken for auto-repeat: A and B take turns.
     for (int i = 0; i < 80; ++i)
         clicks << 1 + 2 * (i % 2) << -(1 + 2 * (i % 2)), taps << 38 + 18 * (i % 2) << -(38 + 18 * (i % 2));
-    overlapping = taps.mid(0, 150) << 40 << 41 << -40 << -41; // F's press finds the list full
-    QTest::newRow("clicks") << 0 << clicks;
-    QTest::newRow("key taps") << 0 << taps;
-    QTest::newRow("overlapping keys") << 0 << overlapping;
-    QTest::newRow("reopened full, key tap") << QEditMacroPage_Iner::kMaxRows + 1 << QVector<int>{38, -38};
-    QTest::newRow("reopened full, click") << QEditMacroPage_Iner::kMaxRows + 1 << QVector<int>{3, -3};
+    // The standard delay of 50 ms stands in for the typed times.
+    QTest::newRow("A, B") << 0 << taps.mid(0, 4) << QByteArray("00003204" "80003204" "00003205" "80003205");
+    QTest::newRow("clicks to the limit") << 0 << clicks << QByteArray();
+    QTest::newRow("key taps to the limit") << 0 << taps << QByteArray();
+    // F's press finds the list full
+    QTest::newRow("overlapping keys at the limit") << 0 << (taps.mid(0, 150) << 40 << 41 << -40 << -41) << QByteArray();
+    QTest::newRow("reopened full, key tap") << QEditMacroPage_Iner::kMaxRows + 1 << QVector<int>{38, -38} << QByteArray();
+    QTest::newRow("reopened full, click") << QEditMacroPage_Iner::kMaxRows + 1 << QVector<int>{3, -3} << QByteArray();
 }
 
-void TestPlatformInputX11::recordingFillsItsList()
+void TestPlatformInputX11::editorRecordsIntoItsFile()
 {
     QFETCH(int, loaded);
     QFETCH(QVector<int>, input);
+    QFETCH(QByteArray, records);
+    const int full = QEditMacroPage_Iner::kMaxRows + 1;
     TestProgramDir dir;
     GlobalInputCapture::SetInstance(std::make_unique<X11InputCapture>(m_xvfb->Name()));
     MainWidget main;
@@ -170,24 +150,25 @@ void TestPlatformInputX11::recordingFillsItsList()
     MessageAnswerer answerer;
     page->findChild<QCheckBox *>(QStringLiteral("ButTool"))->click();
     QVERIFY(page->IsRecordButtonChecked());
-    for (int v : input) {
-        if (qAbs(v) < 10)
-            XTestFakeButtonEvent(m_inject, uint(qAbs(v)), v > 0, CurrentTime);
-        else
-            XTestFakeKeyEvent(m_inject, uint(qAbs(v)), v > 0, CurrentTime);
-    }
+    for (int v : input)
+        qAbs(v) < 10 ? XTestFakeButtonEvent(m_inject, uint(qAbs(v)), v > 0, CurrentTime)
+                     : XTestFakeKeyEvent(m_inject, uint(qAbs(v)), v > 0, CurrentTime);
     XSync(m_inject, False);
-    QTRY_VERIFY_WITH_TIMEOUT(!page->IsRecordButtonChecked(), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(answerer.count(), 1, 5000);
-    QVERIFY(answerer.shown().contains(GetLangText(147)));
-    QCOMPARE(page->EventList()->Rows().size(), QEditMacroPage_Iner::kMaxRows + 1);
-    QVERIFY(!QKeyHook::Instance()->IsHooked() && !QMouseHook::Instance()->IsHooked());
-    // stored as the editor keeps them (a trailing key press left out)
-    const QByteArray rows = page->EventList()->EncodeMacro();
-    QVERIFY(rows.size() >= 4 * QEditMacroPage_Iner::kMaxRows);
+    if (records.isEmpty()) { // the list's limit ends the recording and says so
+        QTRY_VERIFY_WITH_TIMEOUT(!page->IsRecordButtonChecked(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.count(), 1, 5000);
+        QVERIFY(answerer.shown().contains(GetLangText(147)));
+        QVERIFY(!QKeyHook::Instance()->IsHooked() && !QMouseHook::Instance()->IsHooked());
+        QCOMPARE(page->EventList()->Rows().size(), full);
+        records = page->EventList()->EncodeMacro().toHex(); // a trailing key press left out
+        QVERIFY(records.size() >= 8 * (full - 1));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(page->EventList()->Rows().size(), input.size(), 5000);
+        page->findChild<QCheckBox *>(QStringLiteral("ButTool"))->click();
+    }
     page->findChild<QPushButton *>(QStringLiteral("ButSeven"))->click();
     int way = 0, one = 0;
-    QCOMPARE(QJsonConfing::MacroRecords(QJsonConfing().ReadMacroData(QStringLiteral("typed"), &way, &one)), rows);
+    QCOMPARE(QJsonConfing::MacroRecords(QJsonConfing().ReadMacroData(QStringLiteral("typed"), &way, &one)).toHex(), records);
 }
 
 void TestPlatformInputX11::noServer()
@@ -200,16 +181,5 @@ void TestPlatformInputX11::noServer()
     QCOMPARE(dir.readFile("Log.txt").count("capture unavailable: no X server at \":4711\""), 2);
 }
 
-// QTEST_MAIN with a shorter watchdog: a window thread frozen in the X library fails its test
-// function in two minutes instead of stalling the run.
-int main(int argc, char *argv[])
-{
-    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
-        qputenv("QTEST_FUNCTION_TIMEOUT", "120000");
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    TestPlatformInputX11 test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(TestPlatformInputX11)
 #include "tst_platform_input_x11.moc"
