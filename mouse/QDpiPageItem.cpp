@@ -150,7 +150,10 @@ void QDpiPageItem::on_Backlight_Slider_valueChanged(uint value)
 
 void QDpiPageItem::on_DpiEdit1_editingFinished()
 {
-    Backlight_Slider->setValue(DpiEdit1->text().toUInt());
+    bool number = false;
+    const uint typed = DpiEdit1->text().toUInt(&number);
+    if (number)
+        Backlight_Slider->setValue(typed);
 }
 
 void QDpiPageItem::on_Backlight_Slider_sliderReleased(uint value)
@@ -169,10 +172,18 @@ void QDpiPageItem::CommitTyped()
     const int step = CurrentDeviceDpiStep();
     if (step <= 0 || m_committing)
         return;
+    bool number = false;
+    const uint typed = DpiEdit1->text().toUInt(&number);
     m_committing = true;
     DpiEdit1->clearFocus();
-    Backlight_Slider->setValue(DpiEdit1->text().toUInt());
-    Commit(Backlight_Slider->Value() / uint(step) * uint(step));
+    if (number) {
+        Backlight_Slider->setValue(typed);
+        Commit(Backlight_Slider->Value() / uint(step) * uint(step));
+    } else {
+        // A cleared field names no value: the stage keeps its own and shows it again.
+        Backlight_Slider->setValue(m_committed);
+        DpiEdit1->setText(QString::number(m_committed));
+    }
     m_committing = false;
 }
 

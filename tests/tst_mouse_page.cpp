@@ -349,22 +349,25 @@ private Q_SLOTS:
     void rowCommitsOnTheStep_data()
     {
         QTest::addColumn<bool>("second");
-        QTest::addColumn<bool>("typed");
-        QTest::addColumn<uint>("entered");
+        QTest::addColumn<QString>("typed"); // how the field is left; empty: the slider is released
+        QTest::addColumn<uint>("entered"); // typed 0: the field is emptied
         QTest::addColumn<uint>("committed"); // 0: nothing committed
-        QTest::newRow("20/520 move under 11") << false << false << 805u << 0u;
-        QTest::newRow("20/520 released 1234") << false << false << 1234u << 1200u;
-        QTest::newRow("20/520 typed 1250, step 100") << false << true << 1250u << 1200u;
-        QTest::newRow("20/520 typed another stage's value") << false << true << 1600u << 0u;
-        QTest::newRow("20/520 released on another stage's value") << false << false << 1600u << 0u;
-        QTest::newRow("20/520 typed below the range") << false << true << 30u << 100u;
-        QTest::newRow("second typed 1250, step 50") << true << true << 1250u << 1250u;
-        QTest::newRow("second released 1234") << true << false << 1234u << 1200u;
+        QTest::newRow("20/520 move under 11") << false << "" << 805u << 0u;
+        QTest::newRow("20/520 released 1234") << false << "" << 1234u << 1200u;
+        QTest::newRow("20/520 typed 1250, step 100") << false << "Return" << 1250u << 1200u;
+        QTest::newRow("20/520 typed another stage's value") << false << "Return" << 1600u << 0u;
+        QTest::newRow("20/520 released on another stage's value") << false << "" << 1600u << 0u;
+        QTest::newRow("20/520 typed below the range") << false << "Return" << 30u << 100u;
+        QTest::newRow("20/520 typed 1250, focus left") << false << "focus" << 1250u << 1200u;
+        QTest::newRow("20/520 emptied, Return") << false << "Return" << 0u << 0u;
+        QTest::newRow("second emptied, focus left") << true << "focus" << 0u << 0u;
+        QTest::newRow("second typed 1250, step 50") << true << "Return" << 1250u << 1250u;
+        QTest::newRow("second released 1234") << true << "" << 1234u << 1200u;
     }
     void rowCommitsOnTheStep()
     {
         QFETCH(bool, second);
-        QFETCH(bool, typed);
+        QFETCH(QString, typed);
         QFETCH(uint, entered);
         QFETCH(uint, committed);
         Open(second);
@@ -372,9 +375,18 @@ private Q_SLOTS:
         QVERIFY(row);
         QCOMPARE(row->committedValue(), 800u);
         const WireStages before = Wire();
+        const QByteArray preset = m_dir->readFile(QStringLiteral("Products/%1/DpiConfig/%2.ini").arg(m_product, QQuorixStyDpiPage::FirstPreset));
         QSignalSpy changes(Dpi(), &QQuorixStyDpiPage::ChangeDpis);
-        if (typed) {
-            row->DpiEdit1->setText(QString::number(entered));
+        if (typed == "focus") {
+            m_main->show();
+            m_main->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+            row->DpiEdit1->setFocus();
+            QTRY_VERIFY(row->DpiEdit1->hasFocus());
+            row->DpiEdit1->setText(entered ? QString::number(entered) : QString());
+            row->Backlight_Slider->setFocus(); // a click elsewhere
+        } else if (!typed.isEmpty()) {
+            row->DpiEdit1->setText(entered ? QString::number(entered) : QString());
             QTest::keyClick(row->DpiEdit1, Qt::Key_Return);
         } else {
             row->Backlight_Slider->setValue(entered);
@@ -387,6 +399,9 @@ private Q_SLOTS:
             QCOMPARE(changes.count(), 0);
             QCOMPARE(row->committedValue(), 800u);
             QCOMPARE(Wire().values, before.values);
+            if (!typed.isEmpty()) // the field shows the stage again, and no preset is written
+                QCOMPARE(row->DpiEdit1->text(), QStringLiteral("800"));
+            QCOMPARE(m_dir->readFile(QStringLiteral("Products/%1/DpiConfig/%2.ini").arg(m_product, QQuorixStyDpiPage::FirstPreset)), preset);
             return;
         }
         QCOMPARE(changes.count(), 1); // once, though the commit also takes the focus away
