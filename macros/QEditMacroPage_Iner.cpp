@@ -1,6 +1,7 @@
 #include "macros/QEditMacroPage_Iner.h"
 #include "app/LogWriter.h"
 #include "app/MainWidget.h"
+#include "app/NestedWait.h"
 #include "app/QXM_Process.h"
 #include "macros/ItemThread.h"
 #include "macros/QEditPage.h"
@@ -39,6 +40,7 @@ QEditMacroPage_Iner::QEditMacroPage_Iner(QWidget *parent) : QWidget(parent)
 
 QEditMacroPage_Iner::~QEditMacroPage_Iner()
 {
+    m_held.clear(); // the rows go with the list: nothing to release
     StopHooks();
     RemoveAllRows();
 }
@@ -47,8 +49,9 @@ QEditMacroPage_Iner::~QEditMacroPage_Iner()
 
 bool QEditMacroPage_Iner::StartHooks()
 {
-    // Each recording starts its own repeat filter.
+    // Each recording starts its own repeat filter, and holds only the presses it records.
     m_hasLastKey = false;
+    m_held.clear();
     QKeyHook *keys = QKeyHook::Instance();
     QMouseHook *mouse = QMouseHook::Instance();
     if (!m_keyHooked && keys->InstallHook()) {
@@ -75,6 +78,7 @@ bool QEditMacroPage_Iner::StartHooks()
 
 void QEditMacroPage_Iner::StopHooks()
 {
+    const bool recording = IsRecording();
     // Only this list's own connections go: the new-macro dialog may share the key hook.
     if (m_keyHooked) {
         disconnect(QKeyHook::Instance(), &QKeyHook::HookKeyCodeValue, this, &QEditMacroPage_Iner::onHookKeyCodeValue);
@@ -90,6 +94,62 @@ void QEditMacroPage_Iner::StopHooks()
         releaseKeyboard();
         m_grabbed = false;
     }
+    if (recording)
+        ReleaseHeld();
+}
+
+void QEditMacroPage_Iner::NoteRecorded(QEditMacroItemBase *row)
+{
+    if (row->IsDown()) {
+        m_held.append(row);
+        return;
+    }
+    for (int i = m_held.size() - 1; i >= 0; --i) {
+        const QEditMacroItemBase *press = m_held.at(i);
+        if (press && press->ClassTyp() == row->ClassTyp() && press->Code() == row->Code()) {
+            m_held.remove(i);
+            return;
+        }
+    }
+}
+
+void QEditMacroPage_Iner::ReleaseHeld()
+{
+    // Played, a press without its release would hold the key or button for ever.
+    QVector<QEditMacroItemBase *> held;
+    for (QEditMacroItemBase *press : qAsConst(m_held))
+        if (press && m_items.contains(press))
+            held.append(press);
+    m_held.clear();
+    if (held.isEmpty())
+        return;
+    // The newest presses give way first; each one taken out leaves room for one more release.
+    int room = kMaxRows + 1 - m_items.size();
+    while (held.size() > room) {
+        DropRow(held.takeLast());
+        ++room;
+    }
+    const uint delay = m_useStandardDelay ? m_standardDelay : kAddedReleaseDelay;
+    for (int i = held.size() - 1; i >= 0; --i) {
+        QEditMacroItemBase *release = held.at(i)->Clone(this);
+        release->SetItemData(held.at(i)->Name(), false, held.at(i)->Code(), delay);
+        AddItem(release);
+        release->show();
+    }
+    LayoutItems();
+    FitToItems(200);
+    Q_EMIT setdatatendency(true);
+}
+
+void QEditMacroPage_Iner::DropRow(QEditMacroItemBase *row)
+{
+    m_items.removeAll(row);
+    if (m_selected == row)
+        m_selected = nullptr;
+    row->hide();
+    // A caller waiting in a message may still hold the row.
+    if (!NestedWait::Held(row, [row] { delete row; }))
+        delete row;
 }
 
 bool QEditMacroPage_Iner::RecordingOn() const
@@ -122,7 +182,7 @@ void QEditMacroPage_Iner::onHookKeyCodeValue(bool Press, uint Keycode, uint subt
     m_lastDelay = subtime;
     if (!RoomForRow())
         return;
-    AddKeyRow(Press, Keycode, m_useStandardDelay ? m_standardDelay : subtime);
+    NoteRecorded(AddKeyRow(Press, Keycode, m_useStandardDelay ? m_standardDelay : subtime));
     FitToItems(200);
     Q_EMIT setdatatendency(true);
 }
@@ -135,8 +195,10 @@ void QEditMacroPage_Iner::onHookMouseValue(uint Keycode, uint SideChain, uint su
             return;
     if (!RoomForRow())
         return;
-    if (!AddMouseRow(Keycode, SideChain, m_useStandardDelay ? m_standardDelay : subtime))
+    QEditMacroItemBase *row = AddMouseRow(Keycode, SideChain, m_useStandardDelay ? m_standardDelay : subtime);
+    if (!row)
         return;
+    NoteRecorded(row);
     FitToItems(100);
     Q_EMIT setdatatendency(true);
 }
@@ -158,15 +220,16 @@ void QEditMacroPage_Iner::on_Load_MouseValue(uint mValue, uint SideChain, uint s
         FitToItems(100);
 }
 
-void QEditMacroPage_Iner::AddKeyRow(bool down, uint keyCode, uint delay)
+QEditMacroItemBase *QEditMacroPage_Iner::AddKeyRow(bool down, uint keyCode, uint delay)
 {
     auto *row = new QKeyValueItem(this);
     row->SetItemData(KeyName(keyCode), down, keyCode, delay);
     AddItem(row);
     row->show();
+    return row;
 }
 
-bool QEditMacroPage_Iner::AddMouseRow(uint message, uint data, uint delay)
+QEditMacroItemBase *QEditMacroPage_Iner::AddMouseRow(uint message, uint data, uint delay)
 {
     uint index = 0;
     switch (message) {
@@ -179,17 +242,17 @@ bool QEditMacroPage_Iner::AddMouseRow(uint message, uint data, uint delay)
         else if (data == 0x10000)
             index = 4;
         else
-            return false;
+            return nullptr;
         break;
     default:
-        return false;
+        return nullptr;
     }
     const bool down = message == 513 || message == 516 || message == 519 || message == 523;
     auto *row = new QMouseKeyItem(this);
     row->SetItemData(QString(), down, index, delay);
     AddItem(row);
     row->show();
-    return true;
+    return row;
 }
 
 void QEditMacroPage_Iner::AddItem(QEditMacroItemBase *row)

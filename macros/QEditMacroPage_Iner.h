@@ -23,6 +23,9 @@ public:
     static constexpr int kMaxRows = 150;
     // The dark canvas under the rows' white and blue marks, as the program's other lists.
     static constexpr QRgb kCanvas = 0xff17222a;
+    // The wait before a release the end of a recording adds, when the standard delay is off:
+    // the moment the recording stopped is nothing the user played.
+    static constexpr uint kAddedReleaseDelay = 10;
 
     explicit QEditMacroPage_Iner(QWidget *parent = nullptr);
     ~QEditMacroPage_Iner() override;
@@ -50,6 +53,8 @@ public:
     int LoadMacroBuffer(const QByteArray &buffer);
     // Install both hooks and take their events; false (record button reset) when no capture runs.
     bool StartHooks();
+    // Ends a recording: each key or button it pressed and the list holds down gets its release
+    // at the end, or, where the row limit leaves no room, its press is taken out.
     void StopHooks();
     bool IsRecording() const { return m_keyHooked || m_mouseHooked; }
     void ShowDelayItems(bool show);
@@ -95,8 +100,13 @@ private:
     bool RecordingOn() const;
     // False (and recording stopped, one message) when the list is full.
     bool RoomForRow();
-    void AddKeyRow(bool down, uint keyCode, uint delay);
-    bool AddMouseRow(uint message, uint data, uint delay);
+    QEditMacroItemBase *AddKeyRow(bool down, uint keyCode, uint delay);
+    QEditMacroItemBase *AddMouseRow(uint message, uint data, uint delay);
+    // Keeps the presses of the recording whose release the list has not had.
+    void NoteRecorded(QEditMacroItemBase *row);
+    void ReleaseHeld();
+    // Out of the list at once; freed once no wait can still hold it.
+    void DropRow(QEditMacroItemBase *row);
     void AddItem(QEditMacroItemBase *row);
     void FitToItems(int extra);
     void LayoutItems();
@@ -117,6 +127,8 @@ private:
     bool m_lastDown = false;
     uint m_lastCode = 0;
     uint m_lastDelay = 0;
+    // Press rows of the running recording without their release, oldest first.
+    QVector<QPointer<QEditMacroItemBase>> m_held;
     QPointer<QEditMacroItemBase> m_dragImage;
     int m_insertIndex = -1;
     QLabel *m_marker = nullptr;

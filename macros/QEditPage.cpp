@@ -461,6 +461,11 @@ void QEditPage::on_ExitButton()
 
 bool QEditPage::SaveOnLeaving(Tell tell, Told told)
 {
+    // Leaving ends a recording before the save, which then holds the releases it adds.
+    if (EditValueWidget->IsRecording()) {
+        EditValueWidget->StopHooks();
+        ResetRecordButton();
+    }
     if (!m_changed)
         return true;
     const QString name = PeojectNeme->text();

@@ -558,6 +558,7 @@ void TestMacroEditor::leftOtherwise()
 {
     m_main->on_TabChangeEditkeysDefinition("away", false);
     m_page->findChild<QCheckBox *>("ButTool")->click();
+    m_fake->Key(true, 160, 5); // Shift, still held when the device goes
     m_fake->Key(true, 65, 10);
     m_fake->Key(false, 65, 20);
     QVERIFY(m_page->IsChanged());
@@ -571,7 +572,7 @@ void TestMacroEditor::leftOtherwise()
     QCOMPARE(m_page->MacroName(), QStringLiteral("Object"));
     QVERIFY(m_page->EventList()->Rows().isEmpty());
     // saved as the program's end saves it, and said on the device list
-    QCOMPARE(QJsonConfing().ReadMacroData("away", nullptr, nullptr).size(), 5 + 8);
+    QCOMPARE(QJsonConfing().ReadMacroData("away", nullptr, nullptr).size(), 5 + 16); // Shift let go at the end
     QCOMPARE(QLR_PopWidget::Current()->Text(), GetLangText(1091).arg("away"));
 }
 

@@ -1,5 +1,6 @@
 // The macro event list: recording from the hooks, loading records, the row limit, reordering,
 // delay rows and removal.
+#include "app/NestedWait.h"
 #include "macros/QEditMacroItemBase.h"
 #include "macros/QEditMacroPage_Iner.h"
 #include "macros/QEditPage.h"
@@ -64,9 +65,10 @@ void TestMacroList::recording_data()
 {
     QTest::addColumn<bool>("standard");
     QTest::addColumn<QByteArray>("records");
-    // A down at 1000, up at 1120; the first mouse event (right button) 0, its release 40 ms held; B down last
-    QTest::newRow("recorded delays") << false << QByteArray::fromHex("00000004" "80007804" "20000002" "a0002802");
-    QTest::newRow("standard delay 50") << true << QByteArray::fromHex("00003204" "80003204" "20003202" "a0003202");
+    // A down at 1000, up at 1120; the first mouse event (right button) 0, its release 40 ms held; B down last,
+    // let go at the recording's end 10 ms (or the standard delay) after
+    QTest::newRow("recorded delays") << false << QByteArray::fromHex("00000004" "80007804" "20000002" "a0002802" "00012c05" "80000a05");
+    QTest::newRow("standard delay 50") << true << QByteArray::fromHex("00003204" "80003204" "20003202" "a0003202" "00003205" "80003205");
 }
 
 void TestMacroList::recording()
@@ -84,11 +86,11 @@ void TestMacroList::recording()
     m_page->SetRecordButtonHovered(true);
     m_fake->Button(513, 1250); // the click that ends the recording
     m_page->SetRecordButtonHovered(false);
-    m_fake->Key(true, 66, 1300); // a last key-down writes no record
+    m_fake->Key(true, 66, 1300); // still held when the recording ends
     m_list->StopHooks();
     m_fake->Key(false, 66, 1400); // after the recording: nothing
-    QCOMPARE(m_list->Rows().size(), 5);
-    QCOMPARE(changed.count(), 5);
+    QCOMPARE(m_list->Rows().size(), 6);
+    QCOMPARE(changed.count(), 6);
     QCOMPARE(m_list->EncodeMacro().toHex(), records.toHex());
     // what was saved loads back as the same records
     m_list->LoadMacroBuffer(records);
@@ -105,7 +107,7 @@ void TestMacroList::repeatFilterOnlyForHookEvents()
     m_list->StopHooks();
     QVERIFY(m_list->StartHooks()); // a new recording starts its own filter
     m_list->onHookKeyCodeValue(true, 65, 0);
-    QCOMPARE(m_list->Rows().size(), 2);
+    QCOMPARE(m_list->Rows().size(), 3); // the first A let go as its recording ended
     m_list->StopHooks();
     // stored records load whole, equal neighbours included
     const QByteArray twice = QByteArray::fromHex("80000a04" "80000a04" "80000a04");
@@ -120,10 +122,16 @@ void TestMacroList::rowLimit()
     m_page->SetRecordButtonChecked(true);
     QVERIFY(m_list->StartHooks());
     m_fake->Key(false, 1, 0); // no row: not pressed after the hook came
-    m_list->onHookKeyCodeValue(false, 65, 7); // the 151st row is still added
+    m_list->onHookKeyCodeValue(true, 65, 7); // the 151st row is still added
     QCOMPARE(m_list->Rows().size(), 151);
-    m_list->onHookMouseValue(513, 0, 9);
-    QCOMPARE(m_list->Rows().size(), 151);
+    const QPointer<QEditMacroItemBase> press = m_list->Rows().last();
+    {
+        NestedWait::Scope wait; // the limit ends the recording inside a wait
+        m_list->onHookMouseValue(513, 0, 9);
+        QCOMPARE(m_list->Rows().size(), 150); // A's press, with no room for its release, left out
+        QVERIFY(press && press->isHidden()); // and freed once the wait has returned
+    }
+    QTRY_VERIFY(!press);
     QVERIFY(!m_list->IsRecording());
     QVERIFY(!QKeyHook::Instance()->IsHooked());
     QVERIFY(!m_page->IsRecordButtonChecked());

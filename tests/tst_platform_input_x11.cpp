@@ -121,10 +121,16 @@ void TestPlatformInputX11::editorRecordsIntoItsFile_data()
         clicks << 1 + 2 * (i % 2) << -(1 + 2 * (i % 2)), taps << 38 + 18 * (i % 2) << -(38 + 18 * (i % 2));
     // The standard delay of 50 ms stands in for the typed times.
     QTest::newRow("A, B") << 0 << taps.mid(0, 4) << QByteArray("00003204" "80003204" "00003205" "80003205");
+    // Record clicked with left Ctrl held: it is let go at the end
+    const QVector<int> ctrlC{37, 54, -54};
+    QTest::newRow("Ctrl held after Ctrl+C") << 0 << ctrlC << QByteArray("100032e0" "00003206" "80003206" "900032e0");
+    QTest::newRow("reopened, Ctrl held after Ctrl+C") << 3 << ctrlC << QByteArray("20003201" "a0003201" "20003201" "100032e0" "00003206" "80003206" "900032e0");
     QTest::newRow("clicks to the limit") << 0 << clicks << QByteArray();
     QTest::newRow("key taps to the limit") << 0 << taps << QByteArray();
     // F's press finds the list full
     QTest::newRow("overlapping keys at the limit") << 0 << (taps.mid(0, 150) << 40 << 41 << -40 << -41) << QByteArray();
+    // F's release finds the list full
+    QTest::newRow("rolled-over keys at the limit") << 0 << (taps.mid(0, 148) << 40 << 41 << -40 << -41) << QByteArray();
     QTest::newRow("reopened full, key tap") << QEditMacroPage_Iner::kMaxRows + 1 << QVector<int>{38, -38} << QByteArray();
     QTest::newRow("reopened full, click") << QEditMacroPage_Iner::kMaxRows + 1 << QVector<int>{3, -3} << QByteArray();
 }
@@ -150,25 +156,39 @@ void TestPlatformInputX11::editorRecordsIntoItsFile()
     MessageAnswerer answerer;
     page->findChild<QCheckBox *>(QStringLiteral("ButTool"))->click();
     QVERIFY(page->IsRecordButtonChecked());
+    auto inject = [&](int v, bool down) {
+        qAbs(v) < 10 ? XTestFakeButtonEvent(m_inject, uint(qAbs(v)), down, CurrentTime) : XTestFakeKeyEvent(m_inject, uint(qAbs(v)), down, CurrentTime);
+    };
     for (int v : input)
-        qAbs(v) < 10 ? XTestFakeButtonEvent(m_inject, uint(qAbs(v)), v > 0, CurrentTime)
-                     : XTestFakeKeyEvent(m_inject, uint(qAbs(v)), v > 0, CurrentTime);
+        inject(v, v > 0);
     XSync(m_inject, False);
     if (records.isEmpty()) { // the list's limit ends the recording and says so
         QTRY_VERIFY_WITH_TIMEOUT(!page->IsRecordButtonChecked(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(answerer.count(), 1, 5000);
         QVERIFY(answerer.shown().contains(GetLangText(147)));
         QVERIFY(!QKeyHook::Instance()->IsHooked() && !QMouseHook::Instance()->IsHooked());
-        QCOMPARE(page->EventList()->Rows().size(), full);
-        records = page->EventList()->EncodeMacro().toHex(); // a trailing key press left out
-        QVERIFY(records.size() >= 8 * (full - 1));
+        // a recorded press whose release found no room is left out
+        QCOMPARE(page->EventList()->Rows().size(), loaded ? full : full - 1);
+        records = page->EventList()->EncodeMacro().toHex();
     } else {
-        QTRY_COMPARE_WITH_TIMEOUT(page->EventList()->Rows().size(), input.size(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(page->EventList()->Rows().size(), loaded + input.size(), 5000);
         page->findChild<QCheckBox *>(QStringLiteral("ButTool"))->click();
     }
+    for (int v : input) // keys still held at the server go up, unrecorded
+        if (!input.contains(-v))
+            inject(v, false);
+    XSync(m_inject, False);
+    QCOMPARE(page->EventList()->EncodeMacro().size(), 4 * page->EventList()->Rows().size()); // the list shows what is saved
     page->findChild<QPushButton *>(QStringLiteral("ButSeven"))->click();
     int way = 0, one = 0;
-    QCOMPARE(QJsonConfing::MacroRecords(QJsonConfing().ReadMacroData(QStringLiteral("typed"), &way, &one)).toHex(), records);
+    const QByteArray file = QJsonConfing::MacroRecords(QJsonConfing().ReadMacroData(QStringLiteral("typed"), &way, &one));
+    QCOMPARE(file.toHex(), records);
+    QSet<int> held; // what the recording pressed and the file does not let go
+    for (int i = 4 * loaded; i < file.size(); i += 4) {
+        const int what = (uchar(file[i]) & 0x70) << 4 | uchar(file[i + 3]); // kind without the release bit, code
+        uchar(file[i]) & 0x80 ? void(held.remove(what)) : void(held.insert(what));
+    }
+    QVERIFY(held.isEmpty());
 }
 
 void TestPlatformInputX11::noServer()
