@@ -43,7 +43,9 @@ void QMacro_Item::mousePressEvent(QMouseEvent *event)
         return;
     if (!m_pressTime.isValid())
         m_pressTime.start();
-    if (InDeleteArea(event->pos()))
+    // The second press of a double click comes here too (QWidget's default): it would delete
+    // the row that moved under the pointer after the first.
+    if (InDeleteArea(event->pos()) && event->type() != QEvent::MouseButtonDblClick)
         Q_EMIT DeleteItem(m_left);
 }
 

@@ -36,6 +36,10 @@ void QUserConfig_Item::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    // The second press of a double click comes here too (QWidget's default): after the first
+    // deleted this row's predecessor, it would delete the row that moved under the pointer.
+    if (event->type() == QEvent::MouseButtonDblClick && InDeleteArea(event->pos()))
+        return;
     if (InDeleteArea(event->pos()) && !IsProtectedName(m_left))
         Q_EMIT DeleteItem(m_left);
     else

@@ -8,6 +8,7 @@
 #include "widgets/AppFont.h"
 #include "widgets/QInputDialogCopy.h"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,6 +33,16 @@ QConfigDirs::QConfigDirs(QWidget *parent) : QWidget(parent)
     connect(But_ToMouseConfig, &QPushButton::clicked, this, &QConfigDirs::on_But_ToMouseConfig_clicked);
     connect(QXM_Process::instance(), &QXM_Process::LanguageChange, this, &QConfigDirs::on_LanguageChange);
     on_LanguageChange();
+    But_DeleteFile->installEventFilter(this);
+}
+
+bool QConfigDirs::eventFilter(QObject *watched, QEvent *event)
+{
+    // A delete makes the next row current: the second press of a double click would delete it.
+    // Swallowed, that press neither puts the button down nor makes its release a click.
+    if (watched == But_DeleteFile && event->type() == QEvent::MouseButtonDblClick)
+        return true;
+    return QWidget::eventFilter(watched, event);
 }
 
 QPushButton *QConfigDirs::MakeButton(const QString &objectName, const QString &picture)

@@ -41,6 +41,9 @@ private Q_SLOTS:
     void on_But_OutFile_clicked();
     void on_But_ToMouseConfig_clicked();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void setupUi();
     void retranslateUi();

@@ -444,7 +444,9 @@ void QEditMacroPage_Iner::RemoveRow(QEditMacroItemBase *row)
     m_items.removeAll(row);
     if (m_selected == row)
         m_selected = nullptr;
-    delete row;
+    // A right click removes the row from the row's own press handler: it goes once that is done.
+    row->hide();
+    row->deleteLater();
 }
 
 void QEditMacroPage_Iner::RemoveAllRows()

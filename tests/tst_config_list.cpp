@@ -19,6 +19,7 @@
 #include "tests/support/Contrast.h"
 #include "tests/support/MessageAnswerer.h"
 #include "tests/support/TestProgramDir.h"
+#include "tests/support/WaitSweep.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -98,6 +99,8 @@ private Q_SLOTS:
     void macroRename();
     void namePopupSaysWhy();
     void panelSaysWhy();
+    void doubleClickDeletesOne_data();
+    void doubleClickDeletesOne();
     void trayExitCancelsTheRename();
 
 private:
@@ -470,6 +473,48 @@ void TestConfigList::panelSaysWhy()
     QCOMPARE(ok.count(), 5);
     QVERIFY(ok.shown().contains(GetLangText(764)));
     QVERIFY(panel->List()->findItems(QStringLiteral("Gone"), Qt::MatchExactly).isEmpty());
+}
+
+void TestConfigList::doubleClickDeletesOne_data()
+{
+    QTest::addColumn<int>("tab"); // -1: the panel's delete button
+    QTest::addColumn<QString>("file");
+    QTest::newRow("macro X") << 2 << "moidefConfig/%1.bin";
+    QTest::newRow("configuration X") << 3 << "UserConfig/%1.xml";
+    QTest::newRow("panel") << -1 << "UserConfig/%1.xml";
+}
+
+void TestConfigList::doubleClickDeletesOne()
+{
+    // clicks at one point as the window system gives them: the second after the double-click
+    // interval deletes the next row, the third, a double click with it, deletes nothing
+    QFETCH(int, tab);
+    QFETCH(QString, file);
+    for (const char *name : {"D1", "D2", "D3"})
+        QVERIFY(m_dir->writeFile("Products/QM8/" + file.arg(name), "<Backinfos/>"));
+    QConfigDirs panel;
+    panel.Refresh();
+    panel.List()->setCurrentItem(panel.List()->findItems(QStringLiteral("D1"), Qt::MatchExactly).value(0));
+    panel.show();
+    QWidget *at = panel.findChild<QPushButton *>(QStringLiteral("But_DeleteFile")), *row = nullptr;
+    if (QConfigList *list = tab < 0 ? nullptr : Build(QStringLiteral("QM8"), tab)) {
+        m_tabs->setCurrentWidget(list->parentWidget());
+        row = list->Row(list->FindItem(QStringLiteral("D1")));
+        at = list->viewport();
+    }
+    const QPoint pos = row ? row->mapTo(at, QPoint(row->width() - 10, 10)) : at->rect().center();
+    QVERIFY(QTest::qWaitForWindowExposed(at->window()));
+    const int interval = QApplication::doubleClickInterval();
+    QElapsedTimer since;
+    for (const int gap : {0, interval + 1, 100}) {
+        QVERIFY(QTest::qWaitFor([&] { return !since.isValid() || since.elapsed() >= gap; }));
+        QVERIFY2(gap != 100 || since.elapsed() < interval, "too slow for a double click");
+        since.start();
+        WaitSweep::SystemClick(at, Qt::LeftButton, pos);
+    }
+    QTest::qWait(100);
+    QVERIFY(!QFile::exists(m_dir->filePath("Products/QM8/" + file.arg("D2"))));
+    QVERIFY(QFile::exists(m_dir->filePath("Products/QM8/" + file.arg("D3"))));
 }
 
 void TestConfigList::trayExitCancelsTheRename()

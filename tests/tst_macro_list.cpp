@@ -9,6 +9,7 @@
 #include "macros/QSleepItem.h"
 #include "tests/support/FakeInputCapture.h"
 #include "tests/support/TestProgramDir.h"
+#include "tests/support/WaitSweep.h"
 
 #include <QLineEdit>
 #include <QtTest>
@@ -235,9 +236,15 @@ void TestMacroList::removal()
     m_list->on_HidCLosingUsb();
     QVERIFY(!m_list->IsRecording());
     QVERIFY(m_list->Rows().isEmpty());
-    m_list->LoadMacroBuffer(QByteArray::fromHex("80000104" "80000205"));
-    m_list->on_MacroRight(m_list->Rows().at(0));
-    QCOMPARE(m_list->EncodeMacro().toHex(), QByteArray("80000205"));
+    // a right double click at one point, as the window system gives it: its row goes, not the
+    // one that moves there
+    m_list->LoadMacroBuffer(QByteArray::fromHex("80000104" "80000205" "80000306"));
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page));
+    for (int click = 0; click < 2; ++click) // queued: both at the first row's place
+        WaitSweep::SystemClick(m_list, Qt::RightButton, m_list->Rows().at(0)->geometry().center());
+    QTest::qWait(100);
+    QCOMPARE(m_list->EncodeMacro().toHex(), QByteArray("8000020580000306"));
     // without a capture the recording does not start
     FakeInputCapture::Install(false);
     m_page->SetRecordButtonChecked(true);
