@@ -169,9 +169,8 @@ HID_API::~HID_API()
     for (auto it = records.cbegin(); it != records.cend(); ++it)
         m_manager->CloseRecords(it.key(), it.value());
     m_companions.clear();
-    for (const QList<DeviceRecord *> &held : qAsConst(m_stopped))
-        for (DeviceRecord *r : held)
-            CloseDeviceRecord(r);
+    for (auto it = m_stopped.cbegin(); it != m_stopped.cend(); ++it)
+        m_manager->CloseRecords(it.key(), it.value()); // after a worker whose thread still ends
     m_stopped.clear();
     hid_exit();
     m_deviceMap.clear();
@@ -331,10 +330,7 @@ void HID_API::DropWorker(QHid_Work_Interface *worker, uint32_t deviceId)
         m_manager->RemoveWorker(deviceId);
         return;
     }
-    worker->StopListener();
-    worker->StopListening();
-    worker->wait(2000);
-    delete worker;
+    m_manager->DisposeWorker(worker, deviceId); // deleted once its thread has ended
 }
 
 bool HID_API::CreateDeviceWorker(DeviceRecord *record)

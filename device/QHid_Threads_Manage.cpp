@@ -39,7 +39,7 @@ QHid_Threads_Manage::~QHid_Threads_Manage()
     // The window has gone: the last command ends by its transfers' own time-outs.
     wait();
     StopAll(false);
-    ReapRetired(true);
+    ReapRetired(true, true);
 }
 
 QHid_Work_Interface *QHid_Threads_Manage::Worker(uint32_t deviceId) const
@@ -128,10 +128,7 @@ bool QHid_Threads_Manage::AddWorker(uint32_t deviceId, QHid_Work_Interface *work
             return true;
         if (known) {
             lock.unlock();
-            worker->StopListener();
-            worker->StopListening();
-            worker->wait(2000);
-            delete worker;
+            DisposeWorker(worker, deviceId);
             return false;
         }
         m_Workers.insert(deviceId, worker);
@@ -209,16 +206,9 @@ bool QHid_Threads_Manage::RemoveWorker(uint32_t deviceId)
         WriteLogLine(QStringLiteral("worker of device %1 removed while its command runs: deleted after it").arg(deviceId));
         return false;
     }
-    for (int i = 0; i < m_Retired.size(); ++i) {
-        if (m_Retired.at(i).worker != worker)
-            continue;
-        const Retired r = m_Retired.takeAt(i);
-        --m_RetiredCount;
-        DeleteWorker(r.worker);
-        for (DeviceRecord *record : r.records)
-            DeviceStatusProbe::CloseWhenFree(record); // after a firmware-status probe still asking it
-        break;
-    }
+    for (int i = 0; i < m_Retired.size(); ++i)
+        if (m_Retired.at(i).worker == worker)
+            return FreeRetired(i);
     return true;
 }
 
@@ -249,33 +239,96 @@ void QHid_Threads_Manage::CloseRecords(uint32_t deviceId, const QList<DeviceReco
         DeviceStatusProbe::CloseWhenFree(record); // after a firmware-status probe still asking it
 }
 
-void QHid_Threads_Manage::ReapRetired(bool all)
+void QHid_Threads_Manage::DisposeWorker(QHid_Work_Interface *worker, uint32_t deviceId)
+{
+    if (!worker)
+        return;
+    for (const Retired &r : qAsConst(m_Retired))
+        if (r.worker == worker)
+            return; // already going
+    m_Retired.append(Retired{worker, deviceId, {}, false});
+    ++m_RetiredCount;
+    FreeRetired(m_Retired.size() - 1);
+}
+
+void QHid_Threads_Manage::ReapRetired(bool all, bool end)
 {
     // What it frees may be held by the code that waits.
     if (!all && NestedWait::Held(this, [this] { ReapRetired(); }, &m_ReapHeld))
         return;
     for (int i = 0; i < m_Retired.size();) {
-        const Retired r = m_Retired.at(i);
+        const Retired &r = m_Retired.at(i);
         if (!all && (r.waited || IsBusy(r.worker))) {
             ++i;
             continue;
         }
-        m_Retired.removeAt(i);
-        --m_RetiredCount;
-        DeleteWorker(r.worker);
-        for (DeviceRecord *record : r.records)
-            DeviceStatusProbe::CloseWhenFree(record); // after a firmware-status probe still asking it
+        if (!FreeRetired(i, end))
+            ++i;
     }
 }
 
-void QHid_Threads_Manage::DeleteWorker(QHid_Work_Interface *worker)
+bool QHid_Threads_Manage::FreeRetired(int index, bool end)
 {
-    worker->StopListening();
-    worker->StopListener();
-    worker->wait(2000);
+    QHid_Work_Interface *worker = m_Retired.at(index).worker;
+    const bool stopNow = !m_Retired.at(index).stopped;
+    if (stopNow) {
+        m_Retired[index].stopped = true;
+        // A thread still blocked (its listener waiting for the device behind another thread's
+        // slow transfer) is deleted when it finishes; a worker deleted first takes the call along.
+        connect(worker, &QThread::finished, worker, [this, worker] { WorkerEnded(worker); }, Qt::QueuedConnection);
+        worker->StopListening();
+        worker->StopListener();
+        worker->wait(2000);
+    }
+    const auto ended = [this, worker] {
+        for (const Retired &r : qAsConst(m_Retired))
+            if (r.worker == worker)
+                return r.ended || !worker->isRunning();
+        return !worker->isRunning();
+    };
+    if (!ended() && end)
+        worker->wait(static_cast<unsigned long>(worker->ReplyTimeout()));
+    index = -1;
+    for (int i = 0; i < m_Retired.size() && index < 0; ++i)
+        if (m_Retired.at(i).worker == worker)
+            index = i;
+    if (index < 0)
+        return false;
+    if (!ended()) {
+        if (!end) {
+            if (stopNow)
+                WriteLogLine(QStringLiteral("worker of device %1 still runs after its stop: deleted once it has ended")
+                                 .arg(m_Retired.at(index).deviceId));
+            return false;
+        }
+        // Deleting a running thread aborts the program: this one, and what it still uses, is
+        // left to the process's exit (kept reachable, never freed).
+        WriteLogLine(QStringLiteral("worker of device %1 still runs at the end: left to the exit").arg(m_Retired.at(index).deviceId));
+        disconnect(worker, nullptr, this, nullptr);
+        worker->disconnect();
+        worker->setParent(nullptr);
+        static QList<Retired> *const leftRunning = new QList<Retired>;
+        leftRunning->append(m_Retired.takeAt(index));
+        --m_RetiredCount;
+        return true;
+    }
+    const Retired r = m_Retired.takeAt(index);
+    --m_RetiredCount;
+    worker->wait(); // past its function already: returns at once
     disconnect(worker, nullptr, this, nullptr);
     worker->disconnect();
     delete worker;
+    for (DeviceRecord *record : r.records)
+        DeviceStatusProbe::CloseWhenFree(record); // after a firmware-status probe still asking it
+    return true;
+}
+
+void QHid_Threads_Manage::WorkerEnded(QHid_Work_Interface *worker)
+{
+    for (Retired &r : m_Retired)
+        if (r.worker == worker)
+            r.ended = true;
+    ReapRetired();
 }
 
 // ---- requests -------------------------------------------------------------------------------

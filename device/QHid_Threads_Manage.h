@@ -5,7 +5,8 @@
 // A request that arrives while a command runs is kept, with
 // its own copy of its arguments, and performed when the running command ends (a newer request
 // of the same command replaces an older one still waiting); the running command's arguments
-// are never touched; a worker is never deleted while the manager's thread runs a command on it.
+// are never touched; a worker is never deleted while the manager's thread runs a command on it,
+// nor while its own thread still runs.
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -45,8 +46,12 @@ public:
     // during the wait (false while the window is being destroyed).
     bool StopAll(bool answer = true);
     // Closes the records of a removed worker's device after the worker: at once, or when its
-    // deletion that waits for its command comes.
+    // deletion that waits for its command or its thread's end comes.
     void CloseRecords(uint32_t deviceId, const QList<DeviceRecord *> &records);
+    // Stops a worker that is not (or no longer) in the table and deletes it once its thread has
+    // ended: at once when it ends within the stop's wait, else when it finishes (its records
+    // handed to CloseRecords meanwhile go after it). A running thread is never deleted.
+    void DisposeWorker(QHid_Work_Interface *worker, uint32_t deviceId);
     QList<uint32_t> WorkerIds() const;
 
     // The command last taken up by run; -1 before the first.
@@ -143,9 +148,15 @@ private:
     bool WaitUntilNotBusy(QHid_Work_Interface *worker, bool answer);
     bool IsBusy(QHid_Work_Interface *worker) const;
     // Deletes the removed workers no command runs on (and closes their records); `all`: every
-    // one, the manager's thread having ended.
-    void ReapRetired(bool all = false);
-    void DeleteWorker(QHid_Work_Interface *worker);
+    // one, the manager's thread having ended; `end`: the program's end (see FreeRetired).
+    void ReapRetired(bool all = false, bool end = false);
+    // Stops the retired worker at the index and deletes it with its records once its thread has
+    // ended; one whose thread still runs stays parked until it has finished. At the program's end
+    // it is waited for up to its reply time-out, then left running to the process's exit with
+    // what it uses. True: the entry has left the list.
+    bool FreeRetired(int index, bool end = false);
+    // A parked worker's thread has finished (GUI thread).
+    void WorkerEnded(QHid_Work_Interface *worker);
 
     std::atomic<uint32_t> m_CurrentDeviceId{0};
     QHash<uint32_t, QHid_Work_Interface *> m_Workers;
@@ -161,6 +172,8 @@ private:
         uint32_t deviceId = 0;
         QList<DeviceRecord *> records;
         bool waited = false; // its RemoveWorker still waits for it
+        bool stopped = false; // its thread was told to stop and waited for
+        bool ended = false;   // its thread has finished since
     };
     QList<Retired> m_Retired;
     std::atomic<int> m_RetiredCount{0};

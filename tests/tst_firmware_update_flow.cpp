@@ -507,8 +507,14 @@ void TstFirmwareUpdateFlow::refusalNamesProductAndCause()
 void TstFirmwareUpdateFlow::exitWaitsForEveryChip_data()
 {
     QTest::addColumn<int>("readWriteMs"); // 0: no read; else a code read through the mouse, each write this long
-    QTest::newRow("at a fifth of the first chip") << 0;
-    QTest::newRow("in the first stop's wait for a slow read") << 8000;
+    // While the tile's status probe is in an 8 s write the mouse's listener waits for it:
+    // 1 the update is started, 2 the mouse is unplugged, 3 the program ends at once.
+    QTest::addColumn<int>("probe");
+    QTest::newRow("at a fifth of the first chip") << 0 << 0;
+    QTest::newRow("in the first stop's wait for a slow read") << 8000 << 0;
+    QTest::newRow("started while the probe writes slowly") << 0 << 1;
+    QTest::newRow("unplugged while the probe writes slowly") << 0 << 2;
+    QTest::newRow("ended while the probe writes slowly") << 0 << 3;
 }
 
 // The tray's exit at a fifth of the first chip: both chips are written, then the program ends.
@@ -517,13 +523,34 @@ void TstFirmwareUpdateFlow::exitWaitsForEveryChip_data()
 void TstFirmwareUpdateFlow::exitWaitsForEveryChip()
 {
     QFETCH(int, readWriteMs);
+    QFETCH(int, probe);
     Serve();
     auto mouse = PlugQx3();
+    const uint32_t node = mouse->node();
     MessageAnswerer yes(true);
-    MainWidget w;
-    w.Start();
+    auto w = std::make_unique<MainWidget>();
+    w->Start();
     QTRY_VERIFY_WITH_TIMEOUT(TileOf(mouse->node()) && TileOf(mouse->node())->HasUpdate(), 10000);
     QElapsedTimer sinceEnd; // from the last chip's end, or from the exit in the stop's wait
+    QElapsedTimer sinceProbe; // from the probe's start
+    if (probe) {
+        DeviceRecord *io = HID_API::instance()->Manager()->Worker(node)->Device();
+        QTRY_VERIFY(!DeviceStatusProbe::Running(io));
+        emu::Knobs slow;
+        slow.writeDelayMs = 8000, mouse->setKnobs(slow);
+        QShowEvent show;
+        QCoreApplication::sendEvent(TileOf(node), &show); // the tile asks its mouse again
+        sinceProbe.start();
+        int64_t reads = -1; // until the listener stops reading: the probe holds the mouse in its write
+        while (reads != emu::ReadCalls() && sinceProbe.elapsed() < 4000)
+            reads = emu::ReadCalls(), QTest::qWait(60);
+        QVERIFY(DeviceStatusProbe::Running(io) && sinceProbe.elapsed() < 4000);
+        mouse->setKnobs({}); // the write under way keeps its 8 s; the update's own ones are quick
+    }
+    if (probe == 2) {
+        emu::Unplug(node);
+        QTRY_VERIFY_WITH_TIMEOUT(!TileOf(node), 8000);
+    }
     QObject within; // the connections end with the test
     const auto unhook = qScopeGuard([] { NestedWait::SetEnterHook(nullptr); });
     if (readWriteMs) {
@@ -542,15 +569,21 @@ void TstFirmwareUpdateFlow::exitWaitsForEveryChip()
     connect(Q_YX_FW_Updata::Instance(), &Q_YX_FW_Updata::UpdateEnded, &within, [&] { sinceEnd.start(); });
     QTimer::singleShot(60000, &within, [] { QCoreApplication::exit(1); }); // an end never carried out
     const int handles = emu::OpenHandles(mouse->node());
-    TileOf(mouse->node())->on_ButUpdata_clicked();
+    if (probe < 2)
+        TileOf(node)->on_ButUpdata_clicked();
+    else
+        sinceEnd.start(), QTimer::singleShot(0, TrayIcon::Instance(), &TrayIcon::closeAll);
     QCOMPARE(QCoreApplication::exec(), 0);
     QVERIFY(sinceEnd.elapsed() < qMax(readWriteMs, 1000) && !Q_ZR_UpdataObjectManage::IsBusy());
     QVERIFY(!QUpdataDlg::Instance()->isVisible()); // nothing opened for the end
     QByteArray pixArt;
     mouse->WithFlash([&](emu::PixArtFlash &f) { pixArt = f.Written(); });
-    QCOMPARE(pixArt.isEmpty(), readWriteMs > 0);
+    const bool written = !readWriteMs && probe < 2;
+    QCOMPARE(pixArt.isEmpty(), !written);
     QVERIFY(!readWriteMs || emu::OpenHandles(mouse->node()) <= handles); // nor opened again
-    QCOMPARE(mouse->Bootloader() ? mouse->Bootloader()->Written() : QByteArray(), readWriteMs ? QByteArray() : Sample("qx3_geehy_v27.bin"));
+    QCOMPARE(mouse->Bootloader() ? mouse->Bootloader()->Written() : QByteArray(), written ? Sample("qx3_geehy_v27.bin") : QByteArray());
+    w.reset(); // the end waits for the probe's write, and no longer
+    QVERIFY2(probe < 2 || sinceProbe.elapsed() < 8000 + 1000, qPrintable(QString::number(sinceProbe.elapsed())));
     NestedWait::ClearEndRequest();
     TrayIcon::Destroy();
 }
