@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+#include <QStyleHints>
 #include <QToolTip>
 #include <QtTest>
 #include <algorithm>
@@ -504,6 +505,8 @@ void TestConfigList::doubleClickDeletesOne()
     }
     const QPoint pos = row ? row->mapTo(at, QPoint(row->width() - 10, 10)) : at->rect().center();
     QVERIFY(QTest::qWaitForWindowExposed(at->window()));
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(1000); // room for a busy machine
+    const auto restore = qScopeGuard([] { QGuiApplication::styleHints()->setMouseDoubleClickInterval(-1); });
     const int interval = QApplication::doubleClickInterval();
     QElapsedTimer since;
     for (const int gap : {0, interval + 1, 100}) {

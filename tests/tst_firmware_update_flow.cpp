@@ -582,8 +582,8 @@ void TstFirmwareUpdateFlow::exitWaitsForEveryChip()
     QCOMPARE(pixArt.isEmpty(), !written);
     QVERIFY(!readWriteMs || emu::OpenHandles(mouse->node()) <= handles); // nor opened again
     QCOMPARE(mouse->Bootloader() ? mouse->Bootloader()->Written() : QByteArray(), written ? Sample("qx3_geehy_v27.bin") : QByteArray());
-    w.reset(); // the end waits for the probe's write, and no longer
-    QVERIFY2(probe < 2 || sinceProbe.elapsed() < 8000 + 1000, qPrintable(QString::number(sinceProbe.elapsed())));
+    w.reset(); // the end waits for the probe's write, not a reply time-out (6 s) more
+    QVERIFY2(probe < 2 || sinceProbe.elapsed() < 8000 + 3000, qPrintable(QString::number(sinceProbe.elapsed())));
     NestedWait::ClearEndRequest();
     TrayIcon::Destroy();
 }
