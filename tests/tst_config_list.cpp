@@ -100,8 +100,6 @@ private Q_SLOTS:
     void macroRename();
     void namePopupSaysWhy();
     void panelSaysWhy();
-    void doubleClickDeletesOne_data();
-    void doubleClickDeletesOne();
     void trayExitCancelsTheRename();
 
 private:
@@ -355,6 +353,38 @@ void TestConfigList::foldingAndFileRows()
     QTest::qWait(10);
     QVERIFY(!asked);
 
+    // clicks at one point on an X or the panel's delete button, as the window system gives them:
+    // the second, after the double-click interval, deletes the next row; the third, a double
+    // click with it, deletes nothing
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(1000); // room for a busy machine
+    const auto restore = qScopeGuard([] { QGuiApplication::styleHints()->setMouseDoubleClickInterval(-1); });
+    for (const int tab : {2, 3, -1}) { // -1: the panel
+        const QString file = tab == 2 ? "Products/QM8/moidefConfig/%1.bin" : "Products/QM8/UserConfig/%1.xml";
+        for (const char *name : {"D1", "D2", "D3"})
+            QVERIFY(m_dir->writeFile(file.arg(name), "<Backinfos/>"));
+        QConfigDirs panel;
+        panel.Refresh();
+        panel.List()->setCurrentItem(panel.List()->findItems(QStringLiteral("D1"), Qt::MatchExactly).value(0));
+        panel.show();
+        QWidget *at = panel.findChild<QPushButton *>(QStringLiteral("But_DeleteFile"));
+        QPoint pos = at->rect().center();
+        if (QConfigList *list = tab < 0 ? nullptr : Build(QStringLiteral("QM8"), tab)) {
+            m_tabs->setCurrentWidget(list->parentWidget());
+            QWidget *row = list->Row(list->FindItem(QStringLiteral("D1")));
+            at = list->viewport(), pos = row->mapTo(at, QPoint(row->width() - 10, 10));
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(at->window()));
+        QElapsedTimer since;
+        for (const int gap : {0, QApplication::doubleClickInterval() + 1, 100}) {
+            QVERIFY(QTest::qWaitFor([&] { return !since.isValid() || since.elapsed() >= gap; }));
+            QVERIFY2(gap != 100 || since.elapsed() < QApplication::doubleClickInterval(), "too slow for a double click");
+            since.start();
+            WaitSweep::SystemClick(at, Qt::LeftButton, pos);
+        }
+        QTest::qWait(100);
+        QVERIFY(!QFile::exists(m_dir->filePath(file.arg("D2"))) && QFile::exists(m_dir->filePath(file.arg("D3"))));
+    }
+
     // on the keyboard page it names a copy of the keyboard's assignments, in the keyboard's
     // own format, and lists it
     m_main->OpenKeyboardPage(QStringLiteral("QK75"));
@@ -474,50 +504,6 @@ void TestConfigList::panelSaysWhy()
     QCOMPARE(ok.count(), 5);
     QVERIFY(ok.shown().contains(GetLangText(764)));
     QVERIFY(panel->List()->findItems(QStringLiteral("Gone"), Qt::MatchExactly).isEmpty());
-}
-
-void TestConfigList::doubleClickDeletesOne_data()
-{
-    QTest::addColumn<int>("tab"); // -1: the panel's delete button
-    QTest::addColumn<QString>("file");
-    QTest::newRow("macro X") << 2 << "moidefConfig/%1.bin";
-    QTest::newRow("configuration X") << 3 << "UserConfig/%1.xml";
-    QTest::newRow("panel") << -1 << "UserConfig/%1.xml";
-}
-
-void TestConfigList::doubleClickDeletesOne()
-{
-    // clicks at one point as the window system gives them: the second after the double-click
-    // interval deletes the next row, the third, a double click with it, deletes nothing
-    QFETCH(int, tab);
-    QFETCH(QString, file);
-    for (const char *name : {"D1", "D2", "D3"})
-        QVERIFY(m_dir->writeFile("Products/QM8/" + file.arg(name), "<Backinfos/>"));
-    QConfigDirs panel;
-    panel.Refresh();
-    panel.List()->setCurrentItem(panel.List()->findItems(QStringLiteral("D1"), Qt::MatchExactly).value(0));
-    panel.show();
-    QWidget *at = panel.findChild<QPushButton *>(QStringLiteral("But_DeleteFile")), *row = nullptr;
-    if (QConfigList *list = tab < 0 ? nullptr : Build(QStringLiteral("QM8"), tab)) {
-        m_tabs->setCurrentWidget(list->parentWidget());
-        row = list->Row(list->FindItem(QStringLiteral("D1")));
-        at = list->viewport();
-    }
-    const QPoint pos = row ? row->mapTo(at, QPoint(row->width() - 10, 10)) : at->rect().center();
-    QVERIFY(QTest::qWaitForWindowExposed(at->window()));
-    QGuiApplication::styleHints()->setMouseDoubleClickInterval(1000); // room for a busy machine
-    const auto restore = qScopeGuard([] { QGuiApplication::styleHints()->setMouseDoubleClickInterval(-1); });
-    const int interval = QApplication::doubleClickInterval();
-    QElapsedTimer since;
-    for (const int gap : {0, interval + 1, 100}) {
-        QVERIFY(QTest::qWaitFor([&] { return !since.isValid() || since.elapsed() >= gap; }));
-        QVERIFY2(gap != 100 || since.elapsed() < interval, "too slow for a double click");
-        since.start();
-        WaitSweep::SystemClick(at, Qt::LeftButton, pos);
-    }
-    QTest::qWait(100);
-    QVERIFY(!QFile::exists(m_dir->filePath("Products/QM8/" + file.arg("D2"))));
-    QVERIFY(QFile::exists(m_dir->filePath("Products/QM8/" + file.arg("D3"))));
 }
 
 void TestConfigList::trayExitCancelsTheRename()
