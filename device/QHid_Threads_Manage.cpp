@@ -280,43 +280,31 @@ bool QHid_Threads_Manage::FreeRetired(int index, bool end)
         worker->StopListener();
         worker->wait(2000);
     }
-    const auto ended = [this, worker] {
-        for (const Retired &r : qAsConst(m_Retired))
-            if (r.worker == worker)
-                return r.ended || !worker->isRunning();
-        return !worker->isRunning();
-    };
-    if (!ended() && end)
+    // Nothing here runs the event loop: the entry stays at its index.
+    const bool finished = m_Retired.at(index).ended; // its thread's end has been reported
+    if (!finished && end && worker->isRunning())
         worker->wait(static_cast<unsigned long>(worker->ReplyTimeout()));
-    index = -1;
-    for (int i = 0; i < m_Retired.size() && index < 0; ++i)
-        if (m_Retired.at(i).worker == worker)
-            index = i;
-    if (index < 0)
+    const bool running = !finished && worker->isRunning();
+    if (running && !end) {
+        if (stopNow)
+            WriteLogLine(QStringLiteral("worker of device %1 still runs after its stop: deleted once it has ended")
+                             .arg(m_Retired.at(index).deviceId));
         return false;
-    if (!ended()) {
-        if (!end) {
-            if (stopNow)
-                WriteLogLine(QStringLiteral("worker of device %1 still runs after its stop: deleted once it has ended")
-                                 .arg(m_Retired.at(index).deviceId));
-            return false;
-        }
-        // Deleting a running thread aborts the program: this one, and what it still uses, is
-        // left to the process's exit (kept reachable, never freed).
-        WriteLogLine(QStringLiteral("worker of device %1 still runs at the end: left to the exit").arg(m_Retired.at(index).deviceId));
-        disconnect(worker, nullptr, this, nullptr);
-        worker->disconnect();
-        worker->setParent(nullptr);
-        static QList<Retired> *const leftRunning = new QList<Retired>;
-        leftRunning->append(m_Retired.takeAt(index));
-        --m_RetiredCount;
-        return true;
     }
     const Retired r = m_Retired.takeAt(index);
     --m_RetiredCount;
-    worker->wait(); // past its function already: returns at once
     disconnect(worker, nullptr, this, nullptr);
     worker->disconnect();
+    if (running) {
+        // Deleting a running thread aborts the program: this one, and what it still uses, is
+        // left to the process's exit (kept reachable, never freed).
+        WriteLogLine(QStringLiteral("worker of device %1 still runs at the end: left to the exit").arg(r.deviceId));
+        worker->setParent(nullptr);
+        static QList<Retired> *const leftRunning = new QList<Retired>;
+        leftRunning->append(r);
+        return true;
+    }
+    worker->wait(); // past its function already: returns at once
     delete worker;
     for (DeviceRecord *record : r.records)
         DeviceStatusProbe::CloseWhenFree(record); // after a firmware-status probe still asking it

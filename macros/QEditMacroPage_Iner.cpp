@@ -126,7 +126,7 @@ void QEditMacroPage_Iner::ReleaseHeld()
     // The newest presses give way first; each one taken out leaves room for one more release.
     int room = kMaxRows + 1 - m_items.size();
     while (held.size() > room) {
-        DropRow(held.takeLast());
+        RemoveRow(held.takeLast());
         ++room;
     }
     const uint delay = m_useStandardDelay ? m_standardDelay : kAddedReleaseDelay;
@@ -139,17 +139,6 @@ void QEditMacroPage_Iner::ReleaseHeld()
     LayoutItems();
     FitToItems(200);
     Q_EMIT setdatatendency(true);
-}
-
-void QEditMacroPage_Iner::DropRow(QEditMacroItemBase *row)
-{
-    m_items.removeAll(row);
-    if (m_selected == row)
-        m_selected = nullptr;
-    row->hide();
-    // A caller waiting in a message may still hold the row.
-    if (!NestedWait::Held(row, [row] { delete row; }))
-        delete row;
 }
 
 bool QEditMacroPage_Iner::RecordingOn() const
@@ -444,9 +433,11 @@ void QEditMacroPage_Iner::RemoveRow(QEditMacroItemBase *row)
     m_items.removeAll(row);
     if (m_selected == row)
         m_selected = nullptr;
-    // A right click removes the row from the row's own press handler: it goes once that is done.
+    // A right click removes the row from the row's own press handler: it goes once that is done,
+    // and a caller waiting in a message may still hold it.
     row->hide();
-    row->deleteLater();
+    if (!NestedWait::Held(row, [row] { row->deleteLater(); }))
+        row->deleteLater();
 }
 
 void QEditMacroPage_Iner::RemoveAllRows()

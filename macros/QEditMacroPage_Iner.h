@@ -105,8 +105,6 @@ private:
     // Keeps the presses of the recording whose release the list has not had.
     void NoteRecorded(QEditMacroItemBase *row);
     void ReleaseHeld();
-    // Out of the list at once; freed once no wait can still hold it.
-    void DropRow(QEditMacroItemBase *row);
     void AddItem(QEditMacroItemBase *row);
     void FitToItems(int extra);
     void LayoutItems();
