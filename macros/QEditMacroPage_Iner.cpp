@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 QEditMacroPage_Iner::QEditMacroPage_Iner(QWidget *parent) : QWidget(parent)
 {
     if (objectName().isEmpty())
@@ -40,7 +42,7 @@ QEditMacroPage_Iner::QEditMacroPage_Iner(QWidget *parent) : QWidget(parent)
 
 QEditMacroPage_Iner::~QEditMacroPage_Iner()
 {
-    m_held.clear(); // the rows go with the list: nothing to release
+    m_recordFrom = -1; // the rows go with the list: nothing to release
     StopHooks();
     RemoveAllRows();
 }
@@ -49,9 +51,9 @@ QEditMacroPage_Iner::~QEditMacroPage_Iner()
 
 bool QEditMacroPage_Iner::StartHooks()
 {
-    // Each recording starts its own repeat filter, and holds only the presses it records.
+    // Each recording starts its own repeat filter, and lets go only of the presses it records.
     m_hasLastKey = false;
-    m_held.clear();
+    m_recordFrom = m_items.size();
     QKeyHook *keys = QKeyHook::Instance();
     QMouseHook *mouse = QMouseHook::Instance();
     if (!m_keyHooked && keys->InstallHook()) {
@@ -94,51 +96,82 @@ void QEditMacroPage_Iner::StopHooks()
         releaseKeyboard();
         m_grabbed = false;
     }
-    if (recording)
-        ReleaseHeld();
+    const int from = m_recordFrom;
+    m_recordFrom = -1;
+    if (recording && from >= 0)
+        ReleaseFrom(from);
 }
 
-void QEditMacroPage_Iner::NoteRecorded(QEditMacroItemBase *row)
+bool QEditMacroPage_Iner::ReleaseUnreleased()
 {
-    if (row->IsDown()) {
-        m_held.append(row);
-        return;
-    }
-    for (int i = m_held.size() - 1; i >= 0; --i) {
-        const QEditMacroItemBase *press = m_held.at(i);
-        if (press && press->ClassTyp() == row->ClassTyp() && press->Code() == row->Code()) {
-            m_held.remove(i);
-            return;
-        }
-    }
+    return ReleaseFrom(0);
 }
 
-void QEditMacroPage_Iner::ReleaseHeld()
+int QEditMacroPage_Iner::EventRowCount() const
+{
+    return int(std::count_if(m_items.cbegin(), m_items.cend(), [](const QEditMacroItemBase *r) { return r->ClassTyp() <= 2; }));
+}
+
+QVector<QEditMacroItemBase *> QEditMacroPage_Iner::Unreleased(int from) const
+{
+    // A key or button is down from the press that put it down until a release of it; a press
+    // of one already down changes nothing, as on the device.
+    QVector<int> down;
+    for (int i = 0; i < m_items.size(); ++i) {
+        const QEditMacroItemBase *r = m_items.at(i);
+        if (r->ClassTyp() != 1 && r->ClassTyp() != 2)
+            continue;
+        const auto same = std::find_if(down.begin(), down.end(), [this, r](int k) {
+            return m_items.at(k)->ClassTyp() == r->ClassTyp() && m_items.at(k)->Code() == r->Code();
+        });
+        if (r->IsDown() && same == down.end())
+            down.append(i);
+        else if (!r->IsDown() && same != down.end())
+            down.erase(same);
+    }
+    QVector<QEditMacroItemBase *> held;
+    for (int i : qAsConst(down))
+        if (i >= from)
+            held.append(m_items.at(i));
+    return held;
+}
+
+bool QEditMacroPage_Iner::ReleaseFrom(int from)
 {
     // Played, a press without its release would hold the key or button for ever.
-    QVector<QEditMacroItemBase *> held;
-    for (QEditMacroItemBase *press : qAsConst(m_held))
-        if (press && m_items.contains(press))
-            held.append(press);
-    m_held.clear();
+    QVector<QEditMacroItemBase *> held = Unreleased(from);
     if (held.isEmpty())
-        return;
-    // The newest presses give way first; each one taken out leaves room for one more release.
-    int room = kMaxRows + 1 - m_items.size();
-    while (held.size() > room) {
-        RemoveRow(held.takeLast());
-        ++room;
+        return false;
+    // Where the releases find no room, the newest rows give way: a press taken out needs no
+    // release, a release taken out leaves its press to be let go below. A key held since earlier
+    // rows keeps its press, and the rows it was held through keep it.
+    while (EventRowCount() + held.size() > kMaxRows + 1) {
+        QEditMacroItemBase *last = nullptr;
+        for (int i = m_items.size() - 1; i >= from && !last; --i)
+            if (m_items.at(i)->ClassTyp() <= 2)
+                last = m_items.at(i);
+        if (!last)
+            break;
+        RemoveRow(last);
+        held = Unreleased(from);
     }
     const uint delay = m_useStandardDelay ? m_standardDelay : kAddedReleaseDelay;
     for (int i = held.size() - 1; i >= 0; --i) {
         QEditMacroItemBase *release = held.at(i)->Clone(this);
         release->SetItemData(held.at(i)->Name(), false, held.at(i)->Code(), delay);
+        release->SetCheck(false);
+        if (m_delayRows) { // delays are being edited: the release's own is one of them
+            auto *sleep = new QSleepItem(release, this);
+            sleep->show();
+            m_items.append(sleep);
+        }
         AddItem(release);
         release->show();
     }
     LayoutItems();
     FitToItems(200);
     Q_EMIT setdatatendency(true);
+    return true;
 }
 
 bool QEditMacroPage_Iner::RecordingOn() const
@@ -171,7 +204,7 @@ void QEditMacroPage_Iner::onHookKeyCodeValue(bool Press, uint Keycode, uint subt
     m_lastDelay = subtime;
     if (!RoomForRow())
         return;
-    NoteRecorded(AddKeyRow(Press, Keycode, m_useStandardDelay ? m_standardDelay : subtime));
+    AddKeyRow(Press, Keycode, m_useStandardDelay ? m_standardDelay : subtime);
     FitToItems(200);
     Q_EMIT setdatatendency(true);
 }
@@ -184,10 +217,8 @@ void QEditMacroPage_Iner::onHookMouseValue(uint Keycode, uint SideChain, uint su
             return;
     if (!RoomForRow())
         return;
-    QEditMacroItemBase *row = AddMouseRow(Keycode, SideChain, m_useStandardDelay ? m_standardDelay : subtime);
-    if (!row)
+    if (!AddMouseRow(Keycode, SideChain, m_useStandardDelay ? m_standardDelay : subtime))
         return;
-    NoteRecorded(row);
     FitToItems(100);
     Q_EMIT setdatatendency(true);
 }
@@ -340,8 +371,8 @@ int QEditMacroPage_Iner::LoadMacroBuffer(const QByteArray &buffer)
             events.append(e);
     }
     // As a recording, the list stops after kMaxRows + 1 rows. A list cut short ends on no press of
-    // a key or a mouse button whose release it leaves out: played, the device would hold it (an
-    // edit leaves a last key press out, and the list shows no row an edit does not save).
+    // a key or a mouse button whose release it leaves out: the list shows none the file does not
+    // let go of.
     int shown = qMin(events.size(), kMaxRows + 1);
     while (shown > 0 && shown < events.size() && events.at(shown - 1).down)
         --shown;
@@ -445,6 +476,8 @@ void QEditMacroPage_Iner::RemoveAllRows()
     const QVector<QEditMacroItemBase *> rows = m_items;
     m_items.clear();
     qDeleteAll(rows);
+    if (m_recordFrom > 0) // a recording goes on into the emptied list
+        m_recordFrom = 0;
     m_selected = nullptr;
     m_lineY = 20;
     m_delayRows = false;

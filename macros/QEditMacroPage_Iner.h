@@ -38,7 +38,7 @@ public:
     static QString KeyName(uint keyCode);
     // Bytes 0-2 of a record: kind (one hex digit) and the delay, held to 20 bits.
     static QByteArray RecordHead(uint delay, const QString &kind);
-    // The record buffer of a row list.
+    // The record buffer of a row list, every event row as it is.
     static QByteArray EncodeRows(const QVector<MacroRow> &rows);
     // One 4-byte record; kind None for records that make no row.
     static MacroRecordEvent DecodeEvent(const QByteArray &record);
@@ -54,8 +54,12 @@ public:
     // Install both hooks and take their events; false (record button reset) when no capture runs.
     bool StartHooks();
     // Ends a recording: each key or button it pressed and the list holds down gets its release
-    // at the end, or, where the row limit leaves no room, its press is taken out.
+    // at the end; where the row limit leaves no room, the recording's newest rows give way.
     void StopHooks();
+    // Before a save: each key or button the list presses and does not let go gets its release at
+    // the end, newest first, so that the stored macro leaves nothing held and the list shows what
+    // is stored; where the row limit leaves no room, the newest rows give way. True when rows changed.
+    bool ReleaseUnreleased();
     bool IsRecording() const { return m_keyHooked || m_mouseHooked; }
     void ShowDelayItems(bool show);
     bool DelayRowsShown() const { return m_delayRows; }
@@ -102,9 +106,13 @@ private:
     bool RoomForRow();
     QEditMacroItemBase *AddKeyRow(bool down, uint keyCode, uint delay);
     QEditMacroItemBase *AddMouseRow(uint message, uint data, uint delay);
-    // Keeps the presses of the recording whose release the list has not had.
-    void NoteRecorded(QEditMacroItemBase *row);
-    void ReleaseHeld();
+    // The press rows from index `from` on that put a key or button down which no later row lets
+    // go, in the order they went down.
+    QVector<QEditMacroItemBase *> Unreleased(int from) const;
+    // Gives those presses their releases at the end; the rows from `from` on give way, newest
+    // first, while the row limit leaves no room. True when rows changed.
+    bool ReleaseFrom(int from);
+    int EventRowCount() const;
     void AddItem(QEditMacroItemBase *row);
     void FitToItems(int extra);
     void LayoutItems();
@@ -125,8 +133,8 @@ private:
     bool m_lastDown = false;
     uint m_lastCode = 0;
     uint m_lastDelay = 0;
-    // Press rows of the running recording without their release, oldest first.
-    QVector<QPointer<QEditMacroItemBase>> m_held;
+    // The first row of the running recording; -1 when its end has nothing to let go.
+    int m_recordFrom = -1;
     QPointer<QEditMacroItemBase> m_dragImage;
     int m_insertIndex = -1;
     QLabel *m_marker = nullptr;

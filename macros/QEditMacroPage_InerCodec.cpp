@@ -147,9 +147,6 @@ QByteArray QEditMacroPage_Iner::EncodeRows(const QVector<MacroRow> &rows)
             WriteHead(p, r.down ? 0x2 : 0xA, r.delay);
             p[3] = char(kButtonBits[r.code]);
         } else if (r.type == 2) {
-            // The device presses a key that was never released: a trailing press is left out.
-            if (i == rows.size() - 1 && r.down)
-                continue;
             const uint kind = IsModifier(r.code) ? (r.down ? 0x1 : 0x9) : (r.down ? 0x0 : 0x8);
             WriteHead(p, kind, r.delay);
             p[3] = char(VkToDeviceCode(int(r.code)));

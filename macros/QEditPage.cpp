@@ -4,6 +4,7 @@
 #include "app/MainWidget.h"
 #include "app/QXM_Process.h"
 #include "device/HID_API.h"
+#include "keyboard/QConfigBuildManage_Pro.h"
 #include "keyboard/QLStyleKeybordTabWidget.h"
 #include "macros/QEditMacroPage_Iner.h"
 #include "macros/QJsonConfing.h"
@@ -289,6 +290,8 @@ bool QEditPage::LoadMacro(QVector<uchar> image, int mode, int count)
 bool QEditPage::SaveMacro()
 {
     const QString name = PeojectNeme->text();
+    // Stored, a press without its release would hold its key: it gets one, shown in the list too.
+    EditValueWidget->ReleaseUnreleased();
     const QByteArray records = EditValueWidget->EncodeMacro();
     const QVector<uchar> nameBytes = NameBytes(name);
     // Refused before the write, the failure message names these causes.
@@ -585,8 +588,13 @@ void QEditPage::on_ButSeSet_clicked()
         w->ShowMessage(kBlueBar, GetLangText(118), true);
         return;
     }
+    // Keys or buttons that play the macro would play nothing: the question names their configurations.
+    const QString name = PeojectNeme->text();
+    const QStringList users = QConfigBuildManage_Pro::ConfigsNamingMacro(w->UserConfigDir(), name);
+    const QString question = users.isEmpty() ? GetLangText(334) : GetLangText(1193).arg(name, users.join(QStringLiteral(", ")));
     w->SetFormWidgetEnabled(false);
-    if (w->ShowMessage(kBlueBar, GetLangText(334), false) != 1) {
+    // No, and an answer given while the page's device went, leave the file as it is.
+    if (w->ShowMessage(kBlueBar, question, false) != 1 || PeojectNeme->text() != name) {
         w->SetFormWidgetEnabled(true);
         return;
     }

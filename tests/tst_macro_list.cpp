@@ -148,6 +148,16 @@ void TestMacroList::rowLimit()
     // records that make no row are skipped
     m_list->LoadMacroBuffer(QByteArray::fromHex("80000a04" "5000010a" "20000103" "80000a05" "0000"));
     QCOMPARE(m_list->EncodeMacro().toHex(), QByteArray("80000a0480000a05"));
+
+    // Shift held from the first row to the limit: the newest taps give way to its release
+    m_list->ClearRows();
+    QVERIFY(m_list->StartHooks());
+    m_list->onHookKeyCodeValue(true, 160, 1);
+    for (uint t = 0; m_list->IsRecording(); ++t)
+        m_list->onHookKeyCodeValue(t % 2 == 0, 65 + t / 2 % 2, 2 + t);
+    const QByteArray shift = m_list->EncodeMacro().toHex();
+    QCOMPARE(m_list->Rows().size(), 150); // as many taps as fit: 74
+    QVERIFY(shift.startsWith("100032e1") && shift.endsWith("00003205" "80003205" "900032e1"));
 }
 
 void TestMacroList::reorderByDrag()

@@ -124,9 +124,12 @@ void TestPlatformInputX11::editorRecordsIntoItsFile_data()
     // Record clicked with left Ctrl held: it is let go at the end
     const QVector<int> ctrlC{37, 54, -54};
     QTest::newRow("Ctrl held after Ctrl+C") << 0 << ctrlC << QByteArray("100032e0" "00003206" "80003206" "900032e0");
-    QTest::newRow("reopened, Ctrl held after Ctrl+C") << 3 << ctrlC << QByteArray("20003201" "a0003201" "20003201" "100032e0" "00003206" "80003206" "900032e0");
+    // the reopened macro's last click, never let go, is let go at Save
+    QTest::newRow("reopened, Ctrl held after Ctrl+C") << 3 << ctrlC << QByteArray("20003201" "a0003201" "20003201" "100032e0" "00003206" "80003206" "900032e0" "a0003201");
     QTest::newRow("clicks to the limit") << 0 << clicks << QByteArray();
     QTest::newRow("key taps to the limit") << 0 << taps << QByteArray();
+    // the newest taps give way to Shift's release: pressed first, let go last
+    QTest::newRow("Shift held from the first row to the limit") << 0 << (QVector<int>{50} << taps) << QByteArray();
     // F's press finds the list full
     QTest::newRow("overlapping keys at the limit") << 0 << (taps.mid(0, 150) << 40 << 41 << -40 << -41) << QByteArray();
     // F's release finds the list full
@@ -162,7 +165,8 @@ void TestPlatformInputX11::editorRecordsIntoItsFile()
     for (int v : input)
         inject(v, v > 0);
     XSync(m_inject, False);
-    if (records.isEmpty()) { // the list's limit ends the recording and says so
+    const bool limit = records.isEmpty();
+    if (limit) { // the list's limit ends the recording and says so
         QTRY_VERIFY_WITH_TIMEOUT(!page->IsRecordButtonChecked(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(answerer.count(), 1, 5000);
         QVERIFY(answerer.shown().contains(GetLangText(147)));
@@ -189,6 +193,15 @@ void TestPlatformInputX11::editorRecordsIntoItsFile()
         uchar(file[i]) & 0x80 ? void(held.remove(what)) : void(held.insert(what));
     }
     QVERIFY(held.isEmpty());
+    if (limit && !input.contains(-input.first())) { // held from the first row on: kept, and let go last
+        QByteArray release = file.mid(4 * loaded, 4);
+        release[0] = char(release[0] | 0x80);
+        QCOMPARE(file.right(4).toHex(), release.toHex());
+        int rows = 0;
+        for (int i = 4 * loaded + 3; i < file.size(); i += 4)
+            rows += file[i] == release[3];
+        QCOMPARE(rows, 2);
+    }
 }
 
 void TestPlatformInputX11::noServer()

@@ -42,7 +42,7 @@ namespace {
 
 enum Page { Keyboard, Mouse, Tiles, NoDevice };
 enum Action {
-    NewMacro, NewMacroNameTaken, EditorReset, EditorResetWhileDelays, LongMacroLoaded, RecordedPastLimit,
+    NewMacro, NewMacroNameTaken, EditorReset, EditorResetWhileDelays, EditorResetOfUsedMacro, LongMacroLoaded, RecordedPastLimit,
     MacroRenamed, MacroRenamedNameTaken, NewConfigFile, ConfigFileAdded, ConfigFileRenamed, ConfigFileImported,
     TileUpdate, CatalogueRead, ReceiverWoken
 };
@@ -203,12 +203,15 @@ class TstWaitSweepMacros : public QObject
             break;
         case EditorReset:
         case EditorResetWhileDelays:
-            WriteMacro(QStringLiteral("m1"), 4);
-            m_main->on_TabChangeEditkeysDefinition(QStringLiteral("m1"), true); // a macro row's click
+        case EditorResetOfUsedMacro: { // the sample Base plays Macro1
+            const QString name = QLatin1String(action == EditorResetOfUsedMacro ? "Macro1" : "m1");
+            WriteMacro(name, 4);
+            m_main->on_TabChangeEditkeysDefinition(name, true); // a macro row's click
             if (action == EditorResetWhileDelays)
                 Editor()->findChild<QRadioButton *>(QStringLiteral("ButEditTime"))->click();
             Button(Editor(), "ButSeSet")->click();
             break;
+        }
         case LongMacroLoaded:
             WriteMacro(QStringLiteral("long"), QEditMacroPage_Iner::kMaxRows + 3);
             m_main->on_TabChangeEditkeysDefinition(QStringLiteral("long"), true);
@@ -294,6 +297,7 @@ private Q_SLOTS:
         QTest::newRow("new macro named") << int(Keyboard) << kb << int(NewMacro) << 6;
         QTest::newRow("new macro, its name taken") << int(Keyboard) << kb << int(NewMacroNameTaken) << 6;
         QTest::newRow("editor reset") << int(Keyboard) << kb << int(EditorReset) << 3;
+        QTest::newRow("editor reset of a macro keys play") << int(Keyboard) << kb << int(EditorResetOfUsedMacro) << 3;
         QTest::newRow("editor reset while delays are edited") << int(Keyboard) << kb << int(EditorResetWhileDelays) << 1;
         QTest::newRow("editor: macro over the row limit opened") << int(Keyboard) << kb << int(LongMacroLoaded) << 1;
         QTest::newRow("editor: recorded past the row limit") << int(Keyboard) << kb << int(RecordedPastLimit) << 1;
