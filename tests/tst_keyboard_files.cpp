@@ -184,7 +184,7 @@ void TestKeyboardFiles::sampleKeyboard()
     for (int i = 1; i <= 20; ++i)
         QVERIFY2(names.contains(QStringLiteral("@%1").arg(i)), qPrintable(QString::number(i)));
     Zr_KeyBord_Key_Info_toXml().Clear(p.groups);
-    // the configuration: three layers, the types 0, 3, 5 and 8 and an Fn value on known keys
+    // the configuration: three layers, only the kinds the key write sends (3 and 8), an Fn value on known keys
     KeyProfileLayers layers = QConfigBuildManage_Pro().ReadKeyConfig(product + QStringLiteral("UserConfig/Base.xml"));
     QCOMPARE(layers.size(), 3);
     QSet<int> types;
@@ -195,7 +195,7 @@ void TestKeyboardFiles::sampleKeyboard()
             if (k->type == 3)
                 QVERIFY(QFile::exists(product + QStringLiteral("moidefConfig/%1.bin").arg(k->LeftValue)));
         }
-    QCOMPARE(types, QSet<int>({0, 3, 5, 8}));
+    QCOMPARE(types, QSet<int>({3, 8}));
     for (const KeyLayerTable *t : layers)
         QVERIFY(IsFnValue(*t->value(QStringLiteral("RCtrl"))));
     FreeKeyProfileLayers(layers);

@@ -28,12 +28,14 @@
 #include "lighting/AudioMonitor.h"
 #include "lighting/QAudioEffctBass.h"
 #include "lighting/QLightConfigWIdget.h"
+#include "lighting/Ui_QLightConfigWIdget.h"
 #include "tests/emu/EmuControl.h"
 #include "tests/emu/EmuKeyboard.h"
 #include "tests/support/QueuedSignalSpy.h"
 #include "tests/support/TestProgramDir.h"
 #include "widgets/QACombxBox.h"
 #include "widgets/QACombxBoxView.h"
+#include "widgets/QSliderAlterMax.h"
 #include "widgets/QDottomMessgDlg.h"
 #include "widgets/QLR_PopWidget.h"
 
@@ -73,6 +75,7 @@ private Q_SLOTS:
     void positionsOutsideBlock_data();
     void positionsOutsideBlock();
     void restoreAndDrop();
+    void restoreWiredShowsKeyboard();
     void missingFilesAndBadConfigName();
     void leftWhileOpening();
     void itemListFile_data();
@@ -633,6 +636,32 @@ void TestKeyboardPage::restoreAndDrop()
     QCOMPARE(m_main->TabWidget()->currentIndex(), 0);
     QTest::qWait(300);
     QCOMPARE(m_dev->FactoryResets(), now);
+}
+
+// A wired restore: the keyboard takes the factory block, and the pages opened again show the values it holds.
+void TestKeyboardPage::restoreWiredShowsKeyboard()
+{
+    Open(emu::Model::KeyboardWired);
+    emu::ClearTraffic();
+    {
+        MessageAnswerer yes(true);
+        m_page->ButResetConfing->click();
+    }
+    auto blockSent = [this] {
+        for (const emu::Traffic &t : emu::TrafficLog(m_node, emu::Traffic::SendFeature))
+            if (t.bytes.size() > 1 && t.bytes.at(1) == 0x04)
+                return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(blockSent(), 10000);
+    const QByteArray block = m_dev->Block();
+    QCOMPARE(int(block.at(Rate)), 3); // 1000 Hz
+    HID_API::instance()->TileMap().value(m_node)->on_test();
+    m_page->ButKeyFour->click();
+    QCOMPARE(m_set->ReportRateCombox->currentText(), QStringLiteral("1000"));
+    m_page->ButLight->click();
+    QTRY_COMPARE(m_page->LightPage()->CurrentEffectFlag(), 81); // the block's effect code
+    QCOMPARE(m_page->LightPage()->ui->Back_Slider_Lumin->Value(), uint(block.at(20)) * 10); // effect 81's brightness
 }
 
 void TestKeyboardPage::missingFilesAndBadConfigName()

@@ -116,13 +116,13 @@ void TestKeyboardPageView::lightingView()
     m_tile->on_test();
     QLStyleKeybordTabWidget *page = QLStyleKeybordTabWidget::instance();
     // The pointer resting on an assigned key keeps one value pop-up, which lets the pointer through.
-    QMultifunKeyButton *f3 = page->KeyBoard()->KeyByName(QStringLiteral("F3"));
-    QCursor::setPos(f3->mapToGlobal(f3->rect().center()));
+    QMultifunKeyButton *f5 = page->KeyBoard()->KeyByName(QStringLiteral("F5"));
+    QCursor::setPos(f5->mapToGlobal(f5->rect().center()));
     QTRY_VERIFY(page->Popup() && page->Popup()->isVisible());
     const QPointer<QDisplayInformation> popup = page->Popup();
     QVERIFY(popup->windowHandle()->flags() & Qt::WindowTransparentForInput);
     QVERIFY(popup->testAttribute(Qt::WA_TransparentForMouseEvents));
-    QCursor::setPos(f3->mapToGlobal(f3->rect().center() + QPoint(1, 1)));
+    QCursor::setPos(f5->mapToGlobal(f5->rect().center() + QPoint(1, 1)));
     QTest::qWait(100);
     QCOMPARE(page->Popup(), popup.data()); // not closed and opened again
     QCursor::setPos(main.mapToGlobal(QPoint(2, main.height() - 2)));

@@ -9,6 +9,8 @@
 #include "device/KeyboardCommandBuilder.h"
 #include "device/QKeyBoradMApMange.h"
 #include "device/ZR_2_0_KeyboradThread.h"
+#include "keyboard/QConfigBuildManage_Pro.h"
+#include "keyboard/Zr_KeyBord_Key_Info_toXml.h"
 #include "tests/emu/EmuKeyboard.h"
 #include "tests/support/HidTestSupport.h"
 #include "tests/support/MouseKeyRows.h"
@@ -54,6 +56,7 @@ private Q_SLOTS:
     void restoreWired();
     void restoreReceiverAndMissingDefaults();
     void keysAndMacros();
+    void sampleBaseOnEveryLayer();
 
 private:
     DeviceRecord *Open(Model model, int kind);
@@ -682,7 +685,22 @@ void TestKeyboardWorker::restoreWired()
     QCOMPARE(ini.value(QStringLiteral("BaseColorMap/coloMap")).toStringList().join(QLatin1Char(',')),
              ini.value(QStringLiteral("default/BaseColorMap")).toStringList().join(QLatin1Char(',')));
     QCOMPARE(m_dev->BaseMap().mid(8, 4), QByteArray::fromHex("58636e79")); // the factory map
-    QCOMPARE(m_dev->Block().mid(8, 2), QByteArray::fromHex("1012"));
+    // The factory block holds values the pages name, and the pages read what the keyboard holds.
+    const QByteArray block = m_dev->Block();
+    QCOMPARE(int(block.at(13)), 3); // the report rate: 1000 Hz
+    uint8_t *stored = r->keyboardStore->KeyBlockCopy(150);
+    const QByteArray shownBlock = Bytes(stored, 150);
+    free(stored);
+    QCOMPARE(shownBlock.mid(2).toHex(), block.mid(2, 148).toHex());
+    uint8_t speed = 0, luminance = 0, multi = 0, red = 0, green = 0, blue = 0;
+    QCOMPARE(int(r->keyboardStore->KeyAtFlagPosition()), 81);
+    QVERIFY(r->keyboardStore->KeyInfo(81, &speed, &luminance, &multi, &red, &green, &blue));
+    QVERIFY(speed >= 1 && speed <= 4 && luminance >= 1 && luminance <= 4); // the sliders' steps
+    // the Fn layer holds the keys the page shows on it: the on-screen keyboard's own
+    uchar *shown = KeyTableFromLayout(m_dir->filePath(QStringLiteral("Products/QK75/QK75_KeyBoed.xml")), 0);
+    const QByteArray legends = Bytes(shown, 520);
+    free(shown);
+    QCOMPARE(m_dev->KeyLayer(1).mid(8, 508).toHex(), legends.mid(8, 508).toHex());
 }
 
 void TestKeyboardWorker::restoreReceiverAndMissingDefaults()
@@ -756,6 +774,47 @@ void TestKeyboardWorker::keysAndMacros()
     w->WriteKeys();
     QTRY_COMPARE(box.last().at(0).toString(), GetLangText(772));
     QCOMPARE(pops.count(), 0);
+}
+
+// The shipped Base written layer by layer: each of its keys in a kind the write sends, and every
+// key it leaves alone as the page shows it (on the Fn layer the on-screen legends too).
+void TestKeyboardWorker::sampleBaseOnEveryLayer()
+{
+    DeviceRecord *r = Open(Model::KeyboardWired, 0);
+    ZR_2_0_KeyboradThread *w = NewWorker(r);
+    const QString layout = m_dir->filePath(QStringLiteral("Products/QK75/QK75_KeyBoed.xml"));
+    w->m_KeyFile = m_dir->filePath(QStringLiteral("Products/QK75/UserConfig/Base.xml"));
+    QHash<QString, int> positions;
+    Zr_KeyBord_Key_Info_toXml parser;
+    LayoutKeyGroups groups = parser.ReadKeyArrs(layout);
+    for (const LayoutKeyRecord *k : groups.value(0))
+        positions.insert(k->KeyName, k->keypos);
+    parser.Clear(groups);
+    QVector<QMap<int, QPair<int, QByteArray>>> assigned; // per layer: position -> type, code
+    KeyProfileLayers base = QConfigBuildManage_Pro().ReadKeyConfig(w->m_KeyFile);
+    for (const KeyLayerTable *table : qAsConst(base)) {
+        assigned.append(QMap<int, QPair<int, QByteArray>>());
+        for (const _KeyValueInfo *a : *table)
+            assigned.last().insert(positions.value(a->KeyButtonName, -1), {a->type, Bytes(a->value, 4)});
+    }
+    FreeKeyProfileLayers(base);
+    QCOMPARE(assigned.size(), 3);
+    for (int layer = 0; layer < 3; ++layer) {
+        w->m_ChangedLayer = layer;
+        w->WriteKeys();
+        QCOMPARE(w->m_OperationResult.load(), 1);
+        uchar *defaults = KeyTableFromLayout(layout, layer == 1 ? 0 : layer);
+        QByteArray expected = Bytes(defaults, 520);
+        free(defaults);
+        const QByteArray table = m_dev->KeyLayer(layer);
+        for (auto it = assigned.at(layer).cbegin(); it != assigned.at(layer).cend(); ++it) {
+            QVERIFY2(it.key() >= 8 && (it.value().first == 8 || it.value().first == 3), qPrintable(QString::number(it.key())));
+            expected.replace(it.key(), 4, it.value().first == 8 ? it.value().second : table.mid(it.key(), 4));
+            if (it.value().first == 3)
+                QCOMPARE(int(table.at(it.key())), 3); // a macro entry
+        }
+        QCOMPARE(table.mid(8, 508).toHex(), expected.mid(8, 508).toHex());
+    }
 }
 
 QTEST_MAIN(TestKeyboardWorker)
