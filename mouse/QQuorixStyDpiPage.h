@@ -73,7 +73,9 @@ public:
     static int NextPresetNumber(const QStringList &names);
     // Preset names in numeric order, case-insensitive ("…2" before "…10").
     static QStringList SortPresetNames(QStringList names);
-    // A preset may take a name that makes one file in the preset folder and is listed again.
+    // A preset may take a name that makes one file in the preset folder and is listed again;
+    // `taken`: the names, file's and shown, of the presets it must differ from (compared exactly,
+    // as the preset folder does). A numbered file name is also compared as shown.
     static bool IsAcceptablePresetName(const QString &name, const QStringList &taken);
 
     // False when the file could not be written.
