@@ -423,7 +423,14 @@ int QQuorixStyDpiPage::NextPresetNumber(const QStringList &names)
     for (const QString &name : names)
         if (name.contains(kPrefix))
             highest = std::max(highest, PresetNumber(name.right(3)));
-    return highest + 1;
+    // Past a number whose name another preset is shown under (a preset the user named "Preset 3").
+    QStringList shown;
+    for (const QString &name : names)
+        shown << QPresetNameDelegate::DisplayName(name);
+    int next = highest + 1;
+    while (shown.contains(QPresetNameDelegate::DisplayName(kPrefix + QString::number(next))))
+        ++next;
+    return next;
 }
 
 // Runs of digits compare as numbers, the rest case-insensitively; the same in every locale

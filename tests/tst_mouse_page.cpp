@@ -954,6 +954,8 @@ private Q_SLOTS:
         QTest::newRow("gap not filled") << QStringList{"灵敏度预设1", "灵敏度预设3"} << 4
                                         << QStringList{"灵敏度预设1", "灵敏度预设3"};
         QTest::newRow("user's own name") << QStringList{"灵敏度预设1", "abc"} << 2 << QStringList{"abc", "灵敏度预设1"};
+        QTest::newRow("user's name shown as the next") << QStringList{"灵敏度预设1", GetLangText(381) + "2"} << 3
+                                                       << QStringList{GetLangText(381) + "2", "灵敏度预设1"};
         QTest::newRow("numeric order") << QStringList{"灵敏度预设10", "灵敏度预设2", "灵敏度预设1"} << 11
                                        << QStringList{"灵敏度预设1", "灵敏度预设2", "灵敏度预设10"};
     }
