@@ -423,7 +423,14 @@ int QQuorixStyDpiPage::NextPresetNumber(const QStringList &names)
     for (const QString &name : names)
         if (name.contains(kPrefix))
             highest = std::max(highest, PresetNumber(name.right(3)));
-    return highest + 1;
+    // Past a number whose name another preset is shown under (a preset the user named "Preset 3").
+    QStringList shown;
+    for (const QString &name : names)
+        shown << QPresetNameDelegate::DisplayName(name);
+    int next = highest + 1;
+    while (shown.contains(QPresetNameDelegate::DisplayName(kPrefix + QString::number(next))))
+        ++next;
+    return next;
 }
 
 // Runs of digits compare as numbers, the rest case-insensitively; the same in every locale
@@ -472,7 +479,7 @@ bool QQuorixStyDpiPage::IsAcceptablePresetName(const QString &name, const QStrin
     // A dot would hide the file from the listing (only "<name>.ini" is listed); "Base" is the
     // folder of the product's own preset.
     return IsSafeFileComponent(name) && !name.contains(QLatin1Char('.')) && name != QLatin1String("Base") &&
-           name.trimmed() == name && !taken.contains(name);
+           name.trimmed() == name && !taken.contains(name) && !taken.contains(QPresetNameDelegate::DisplayName(name));
 }
 
 // ---- stage rows ----
@@ -985,7 +992,11 @@ void QQuorixStyDpiPage::on_returnPressed()
     const QString name = m_editor->text();
     const bool load = m_loadAfterRename;
     QListWidgetItem *current = ConfigList->currentItem();
+    // The other presets are also taken under the names the list shows them by ("Preset 2").
     QStringList taken = PresetNames();
+    for (const QString &other : PresetNames())
+        if (!current || other != current->text())
+            taken << QPresetNameDelegate::DisplayName(other);
     // A name given back as shown keeps the file's own.
     const bool givenBack = current && name == QPresetNameDelegate::DisplayName(current->text());
     if (!givenBack && current && !name.isEmpty() && IsAcceptablePresetName(name, taken) && current->text() != FirstPreset) {

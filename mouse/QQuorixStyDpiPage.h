@@ -69,11 +69,14 @@ public:
     static int ReportRateIndex(uint maxRate, uint8_t subType, uint16_t code);
     static uint FindFreeDpiValue(const QVector<uint> &used, uint min, uint max, int step);
     static int PresetNumber(const QString &text);
-    // The number of the next preset named by the page: one above the highest in use.
+    // The number of the next preset named by the page: one above the highest in use, or above
+    // that while another preset is shown under the name it would show.
     static int NextPresetNumber(const QStringList &names);
     // Preset names in numeric order, case-insensitive ("…2" before "…10").
     static QStringList SortPresetNames(QStringList names);
-    // A preset may take a name that makes one file in the preset folder and is listed again.
+    // A preset may take a name that makes one file in the preset folder and is listed again;
+    // `taken`: the names, file's and shown, of the presets it must differ from (compared exactly,
+    // as the preset folder does). A numbered file name is also compared as shown.
     static bool IsAcceptablePresetName(const QString &name, const QStringList &taken);
 
     // False when the file could not be written.

@@ -1,8 +1,14 @@
 // The worker manager's table, routing, one command at a time, kept requests, relays.
+#include "app/ProductCatalogue.h"
 #include "device/DeviceRecord.h"
+#include "device/HID_API.h"
 #include "device/QHid_Threads_Manage.h"
 #include "device/QHid_Work_Interface.h"
+#include "firmware/DeviceStatusProbe.h"
+#include "tests/emu/EmuControl.h"
+#include "tests/support/HidTestSupport.h"
 #include "tests/support/QueuedSignalSpy.h"
+#include "tests/support/TestProgramDir.h"
 
 #include <QPointer>
 #include <QtTest>
@@ -84,6 +90,7 @@ private Q_SLOTS:
     void duplicateAddKeepsOldWorker();
     void removeWhileRunningWaits_data();
     void removeWhileRunningWaits();
+    void listenerBehindSlowWriteFreedThenClosed();
     void relays();
     void createWorkerByKind();
 
@@ -255,6 +262,48 @@ void TestDeviceManager::removeWhileRunningWaits()
     QVERIFY(m_manager->RemoveWorker(7)); // unregistered: nothing
     m_manager->on_KeyResetLightModel();
     QVERIFY(m_manager->WaitIdle(5000));
+}
+
+// An unplugged QM8 whose listener waits for the device behind the firmware-status probe's slow
+// write: its worker outlives the stop's wait, is deleted once its thread has ended after the
+// write, and the handle given with it is closed after it.
+void TestDeviceManager::listenerBehindSlowWriteFreedThenClosed()
+{
+    const int slowMs = 8000; // longer than the stop's own waits
+    const TestProgramDir dir; // the catalogue the scan knows the mouse by
+    ClearProductListCache();
+    const auto unplugAll = qScopeGuard([] { emu::Reset(); });
+    const uint32_t node = emu::Plug(emu::MakeDevice(emu::Model::MouseWired), false);
+    QList<DeviceRecord *> found;
+    HID_API::OpenDevices(found);
+    DeviceRecord *r = HidRecordOfKind(found, node, KindMouseWired);
+    QVERIFY(r);
+    found.removeOne(r);
+    HidCloseAll(found);
+    QPointer<QHid_Work_Interface> worker = HidStartListener(r);
+    QVERIFY(m_manager->AddWorker(node, worker));
+    qint64 freedAt = -1;
+    int openAtFree = -1;
+    QObject within; // the connection ends with the test
+    connect(new QObject(worker), &QObject::destroyed, &within, [&] { freedAt = emu::ClockMs(), openAtFree = emu::OpenHandles(node); });
+    emu::Knobs slow;
+    slow.writeDelayMs = slowMs;
+    emu::DeviceOf(node)->setKnobs(slow);
+    const qint64 probeAt = emu::ClockMs();
+    QVERIFY(DeviceStatusProbe::Start(r, nullptr, nullptr));
+    for (int64_t reads = -1; reads != emu::ReadCalls() && emu::ClockMs() - probeAt < 3000;) // until the listener waits
+        reads = emu::ReadCalls(), QTest::qWait(120);
+    emu::DeviceOf(node)->setKnobs({}); // the write under way keeps its time
+    emu::Unplug(node, false);
+    QVERIFY(!m_manager->RemoveWorker(node)); // as the device list lets it go: the worker kept running
+    m_manager->CloseRecords(node, {r});
+    QVERIFY2(worker && emu::OpenHandles(node) == 1 && emu::ClockMs() - probeAt < slowMs,
+             qPrintable(QString::number(emu::ClockMs() - probeAt)));
+    QTRY_VERIFY_WITH_TIMEOUT(emu::OpenHandles(node) == 0, slowMs + 10000);
+    QVERIFY(!worker && openAtFree == 1); // freed, and its handle still open then
+    QVERIFY2(freedAt - probeAt >= slowMs, qPrintable(QString::number(freedAt - probeAt))); // not before the write ended
+    const QVector<emu::Traffic> closes = emu::TrafficLog(node, emu::Traffic::Close);
+    QVERIFY(!closes.isEmpty() && closes.last().atMs >= freedAt);
 }
 
 void TestDeviceManager::relays()

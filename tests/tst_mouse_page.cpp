@@ -504,12 +504,14 @@ private Q_SLOTS:
         Q_EMIT Dpi()->RenameEditor()->returnPressed();
         QVERIFY(QFile::exists(dir + "灵敏度预设2.ini"));
         for (const QString &name : {QStringLiteral("a/b"), QStringLiteral("a\\b"), QStringLiteral(".."), QStringLiteral("Base"),
-                                    QStringLiteral("v1.5"), QStringLiteral("灵敏度预设3"), QString(), QStringLiteral("Fast")}) {
+                                    QStringLiteral("v1.5"), QStringLiteral("灵敏度预设3"), QString(), GetLangText(381) + "1",
+                                    GetLangText(381) + "3", QStringLiteral("Fast")}) { // the last two: names others are shown under
             Dpi()->on_ConfigList_itemDoubleClicked(list->item(1));
             QVERIFY(Dpi()->RenameEditor());
             Dpi()->RenameEditor()->setText(name);
             Q_EMIT Dpi()->RenameEditor()->returnPressed();
             QVERIFY(!Dpi()->RenameEditor());
+            QVERIFY2(name == "Fast" || list->item(1)->text() == QStringLiteral("灵敏度预设2"), qPrintable(name));
         }
         QCOMPARE(list->item(1)->text(), QStringLiteral("Fast"));
         QVERIFY(QFile::exists(dir + "Fast.ini") && !QFile::exists(dir + "灵敏度预设2.ini"));
@@ -952,6 +954,8 @@ private Q_SLOTS:
         QTest::newRow("gap not filled") << QStringList{"灵敏度预设1", "灵敏度预设3"} << 4
                                         << QStringList{"灵敏度预设1", "灵敏度预设3"};
         QTest::newRow("user's own name") << QStringList{"灵敏度预设1", "abc"} << 2 << QStringList{"abc", "灵敏度预设1"};
+        QTest::newRow("user's name shown as the next") << QStringList{"灵敏度预设1", GetLangText(381) + "2"} << 3
+                                                       << QStringList{GetLangText(381) + "2", "灵敏度预设1"};
         QTest::newRow("numeric order") << QStringList{"灵敏度预设10", "灵敏度预设2", "灵敏度预设1"} << 11
                                        << QStringList{"灵敏度预设1", "灵敏度预设2", "灵敏度预设10"};
     }
