@@ -459,8 +459,8 @@ void TestDeviceTransport::wirelessKeyTable()
     const QByteArray table = m_dev->KeyLayer(2);
     QCOMPARE(table.size(), 520);
     QVERIFY(m_dev->KeyLayer(0).isEmpty());
-    // layout defaults of layer 2 ("Esc" at 8 is 0x00 0x2b 0x00 0x00), the assignments over them
-    QCOMPARE(table.mid(8, 4), QByteArray::fromHex("002b0000"));
+    // layout defaults of layer 2 ("Esc" at 8 is 0x00 0x29 0x00 0x00), the assignments over them
+    QCOMPARE(table.mid(8, 4), QByteArray::fromHex("00290000"));
     QCOMPARE(table.mid(16, 4), QByteArray::fromHex("0a0b0c0d"));   // Q at keypos 16
     QCOMPARE(table.mid(20, 4), QByteArray::fromHex("03020301"));   // W: macro m2, index 1
     // the macros of layers 0 and 2 went out as command 3 packets, indexes 0 and 1

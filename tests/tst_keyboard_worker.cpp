@@ -803,7 +803,8 @@ void TestKeyboardWorker::sampleBaseOnEveryLayer()
         w->m_ChangedLayer = layer;
         w->WriteKeys();
         QCOMPARE(w->m_OperationResult.load(), 1);
-        uchar *defaults = KeyTableFromLayout(layout, layer == 1 ? 0 : layer);
+        // every key the file leaves alone holds the legend the page shows on it, on every layer
+        uchar *defaults = KeyTableFromLayout(layout, 0);
         QByteArray expected = Bytes(defaults, 520);
         free(defaults);
         const QByteArray table = m_dev->KeyLayer(layer);
