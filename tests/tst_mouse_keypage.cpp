@@ -217,7 +217,7 @@ void TstMouseKeyPage::choiceAndDropReachTheMouse()
     // The user's configuration with a macro row: every button as stored, saved as shown.
     Choose(QStringLiteral("Burst"));
     QVERIFY(Idle());
-    QCOMPARE(UserConfig(), QStringLiteral("Burst"));
+    QTRY_COMPARE(UserConfig(), QStringLiteral("Burst")); // stored once the mouse took it
     QString levels, images, small;
     QBackLineMange store;
     store.Read(Config("Burst"), &levels, &images, &small);
@@ -301,7 +301,7 @@ void TstMouseKeyPage::choiceAndDropReachTheMouse()
     QCOMPARE(shownAtAnswer.count(refused), shownAtAnswer.size());
     Send(row, QEvent::MouseButtonPress, QPoint(40, 10)); // the row chooses as the panel does
     QVERIFY(Idle());
-    QCOMPARE(UserConfig(), QStringLiteral("Mine"));
+    QTRY_COMPARE(UserConfig(), QStringLiteral("Mine")); // stored once the mouse took it
     QCOMPARE(PageRows(Frame()), page);
 }
 
@@ -526,7 +526,7 @@ void TstMouseKeyPage::userWalk()
     QVERIFY(QFile::exists(Config("Night")));
     Choose("Night");
     QVERIFY(Idle());
-    QCOMPARE(UserConfig(), QStringLiteral("Night"));
+    QTRY_COMPARE(UserConfig(), QStringLiteral("Night")); // stored once the mouse took it
     QCOMPARE(m20->KeyAt(36).toHex(), QByteArray("03010200"));
     QCOMPARE(m20->KeyAt(12).toHex(), QByteArray("01020000"));
 }
