@@ -579,8 +579,8 @@ void QLStyleBoraWidget::on_KeyWriteEnded(const MouseKeyWriteEnd &end)
         return; // no choice waits for this write
     const PendingChoice choice = std::exchange(m_choice, PendingChoice());
     MainWidget *main = MainWidget::instance();
-    if (!main)
-        return;
+    if (!main || HID_API::PageDeviceGoing())
+        return; // the mouse went: nothing of its choice is stored
     const QColor grey(178, 179, 180);
     if (end.state == MouseKeyWriteEnd::Written) {
         if (StoreInUse(choice.name))

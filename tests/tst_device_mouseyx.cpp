@@ -584,8 +584,9 @@ void TestDeviceMouseYx::macroUpload()
     const QByteArray m1 = Pattern(28, 3), m2 = Pattern(28, 200);
     WriteMacro(QStringLiteral("m1"), m1, 2, 5);
     WriteMacro(QStringLiteral("m2"), m2, 4, 1);
+    WriteMacro(QStringLiteral("m0"), QByteArray(), 1, 1); // no events: nothing of it is sent
     Rows({MacroRow(1, QStringLiteral("m2")), KeyRow(2, QStringLiteral("02001000")), MacroRow(4, QStringLiteral("m1")),
-          MacroRow(5, QStringLiteral("m2"))},
+          MacroRow(5, QStringLiteral("m2")), MacroRow(6, QStringLiteral("m0"))},
          4);
     const QByteArray data = Hex("08001c00" "24001c00") + m2 + m1;
     QCOMPARE(data.size(), 64);
@@ -620,6 +621,13 @@ void TestDeviceMouseYx::macroUpload()
     QCOMPARE(m_dev->ReadinessPolls(), 6); // one busy read after U, sum, end and each macro key
     QCOMPARE(hidden.count(), 1);
     QCOMPARE(int(m_worker->m_TaskCode), 0);
+    // the button of the empty macro gets its own function, and the message names the macro
+    QSignalSpy box(m_worker, &QHid_Work_Interface::MessgBox);
+    m_tab->m_CurrentKeyIndex = 6;
+    m_worker->WriteKeys();
+    QCOMPARE(m_dev->KeyAssignments().value(6), Hex("00000000"));
+    QTRY_COMPARE(box.count(), 1);
+    QCOMPARE(box.at(0).at(0).toString(), GetLangText(1183).arg("m0"));
 }
 
 void TestDeviceMouseYx::readinessNeverReached_data()
