@@ -646,6 +646,10 @@ void QLStyleBoraWidget::on_ConfigChangeTofile()
 
 void QLStyleBoraWidget::SaveAndSend(bool allKeys, bool choice)
 {
+    // A send while a choice still waits for its write carries the whole choice with it: the
+    // manager keeps only the newest key write, which must answer the choice too.
+    choice = choice || m_choice.ticket != 0;
+    allKeys = allKeys || choice;
     if (MainWidget *main = MainWidget::instance())
         main->on_Show_busy_Status();
     Q_EMIT ConfigDataChange();
@@ -655,13 +659,14 @@ void QLStyleBoraWidget::SaveAndSend(bool allKeys, bool choice)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 500);
     }
     TakeKeySnapshot(allKeys);
+    choice = choice && !m_choice.name.isEmpty(); // not answered or dropped during the wait
     uint64_t ticket = 0;
     {
         std::lock_guard<std::mutex> lock(s_snapshotLock);
         ticket = s_snapshot.ticket = ++s_lastTicket;
         s_snapshot.choice = choice;
     }
-    if (choice && !m_choice.name.isEmpty())
+    if (choice)
         m_choice.ticket = ticket;
     Q_EMIT ZrMouseKeyValueChange();
     // Without a worker manager nobody would end the busy indicator.
