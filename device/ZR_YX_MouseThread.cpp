@@ -622,38 +622,45 @@ uint ZR_YX_MouseThread::MacroRefusal(const MouseMacroSet &set) const
     return 0;
 }
 
-MouseKeyWriteEnd::State ZR_YX_MouseThread::UploadMacros(const QList<MouseKeyRow> &rows, const MouseMacroSet &set)
+bool ZR_YX_MouseThread::SendMacroBlock(const QByteArray &data)
 {
-    DeviceRecord *c = m_CommandDevice;
-    const QStringList &names = set.sent;
-    if (names.isEmpty())
-        return MouseKeyWriteEnd::Written; // only macros without events: nothing of them to send
-    const QByteArray data = set.block.mid(8);
     uint16_t sum = 0;
     for (char b : data)
         sum = static_cast<uint16_t>(sum + static_cast<uint8_t>(b));
-
-    std::lock_guard<DeviceIoLock> lock(c->io);
     if (!BeginBlockWrite(static_cast<uint32_t>(data.size())))
-        return MouseKeyWriteEnd::PartlyWritten;
+        return false;
     const uint8_t w = BlockWay();
     for (int at = 0; at < data.size(); at += 25) {
         const QByteArray piece = data.mid(at, 25);
         QByteArray body = Bytes({0x65, 0x3A, 0x00, w, 0x50, 0x04, piece.size()});
         body += piece;
         if (!SendOnly(Frame(body), 10))
-            return MouseKeyWriteEnd::PartlyWritten;
+            return false;
     }
     if (!SendOnly(Frame(Bytes({0x65, 0x3A, 0x60, w, 0x51, 0x60, 0x03, 0x51, sum & 0xFF, sum >> 8})), 0))
-        return MouseKeyWriteEnd::PartlyWritten;
+        return false;
     PollReady(20, QStringLiteral("the upload sum"));
     if (!SendOnly(Frame(Bytes({0x65, 0x3A, 0x70, w, 0x5E, 0x70, 0x01, 0x5E})), 0))
-        return MouseKeyWriteEnd::PartlyWritten;
+        return false;
     PollReady(100, QStringLiteral("the upload end"));
+    return true;
+}
+
+MouseKeyWriteEnd::State ZR_YX_MouseThread::UploadMacros(const QList<MouseKeyRow> &rows, const MouseMacroSet &set)
+{
+    const QStringList &names = set.sent;
+    std::lock_guard<DeviceIoLock> lock(m_CommandDevice->io);
+    if (!names.isEmpty() && !SendMacroBlock(set.block.mid(8)))
+        return MouseKeyWriteEnd::PartlyWritten; // the upload had begun
     // Run modes from the same files the data came from.
     for (const MouseKeyRow &row : rows) {
-        if (row.valueType != 1 || set.PlaysNothing(row))
+        if (row.valueType != 1)
             continue;
+        if (set.PlaysNothing(row) && row.sendAddress <= 0xFF) {
+            if (!WriteKeyRow(static_cast<uint8_t>(row.sendAddress), MouseMacroSet::OwnCode(row)))
+                return MouseKeyWriteEnd::PartlyWritten;
+            continue;
+        }
         if (row.sendAddress > 0xFF) {
             WriteLogLine(QStringLiteral("second-family macro key %1 has no one-byte index").arg(row.sendAddress));
             continue;
@@ -713,10 +720,8 @@ void ZR_YX_MouseThread::WriteKeys()
                     continue;
                 if (row.valueType == 0)
                     writeRow(static_cast<uint8_t>(row.sendAddress), row.currentCode);
-                else if (macroSet.PlaysNothing(row))
-                    writeRow(static_cast<uint8_t>(row.sendAddress), MouseMacroSet::OwnCode(row));
             }
-            upload(macroSet);
+            upload(macroSet); // the macro rows, an empty macro's with its button's own function
         }
     } else if (key == 0xFF) {
         Exchange(Frame(Bytes({0x50, 0x00, 0x0F, 0x06, 0x01})), nullptr, 100); // every key back to its default

@@ -94,6 +94,9 @@ private:
     bool WriteKeyRow(uint8_t key, const QString &code);
     // The text id of why the macros cannot go to the mouse (logged), 0 when they can.
     uint MacroRefusal(const MouseMacroSet &set) const;
+    // The data of the macros with events, opened, sent in frames and closed; false when a frame failed.
+    bool SendMacroBlock(const QByteArray &data);
+    // The macro data, then every macro button: a macro without events gives its button its own function.
     MouseKeyWriteEnd::State UploadMacros(const QList<MouseKeyRow> &rows, const MouseMacroSet &set);
     void SetBothStates(uint8_t state);
 };

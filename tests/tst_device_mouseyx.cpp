@@ -591,7 +591,7 @@ void TestDeviceMouseYx::macroUpload()
     const QByteArray data = Hex("08001c00" "24001c00") + m2 + m1;
     QCOMPARE(data.size(), 64);
     const uint16_t q = Sum16(data);
-    QSignalSpy hidden(m_worker, &QHid_Work_Interface::HideBusy);
+    QSignalSpy hidden(m_worker, &QHid_Work_Interface::HideBusy), box(m_worker, &QHid_Work_Interface::MessgBox);
     m_worker->m_TaskCode = 18;
     m_worker->WriteKeys();
 
@@ -609,7 +609,8 @@ void TestDeviceMouseYx::macroUpload()
     want << Frame(Hex("653a60") + w + Hex("51600351") + QByteArray(1, char(q & 0xFF)) + QByteArray(1, char(q >> 8)));
     want << Frame(Hex("653a70") + w + Hex("5e70015e"));
     // every macro row, in row order: M is the index of its name in the uploaded list
-    want << Frame(Hex("5004203001" "03040100")) << Frame(Hex("5004203004" "03020501")) << Frame(Hex("5004203005" "03040100"));
+    want << Frame(Hex("5004203001" "03040100")) << Frame(Hex("5004203004" "03020501")) << Frame(Hex("5004203005" "03040100"))
+         << Frame(Hex("5004203006" "00000000")); // the empty macro's button: its own function
     QCOMPARE(Sent(), want);
     if (!wired) { // the fixed sums come out of the rule
         QCOMPARE(uint8_t(Sent().at(1).at(1)), uint8_t(0x31));
@@ -617,16 +618,11 @@ void TestDeviceMouseYx::macroUpload()
     }
     QCOMPARE(m_dev->Uploads(), 1);
     QCOMPARE(m_dev->MacroData(), data);
-    QCOMPARE(m_dev->KeyAssignments().keys(), QList<uint8_t>({1, 4, 5}));
-    QCOMPARE(m_dev->ReadinessPolls(), 6); // one busy read after U, sum, end and each macro key
+    QCOMPARE(m_dev->KeyAssignments().keys(), QList<uint8_t>({1, 4, 5, 6}));
+    QCOMPARE(m_dev->ReadinessPolls(), 7); // one busy read after U, sum, end and each macro key
     QCOMPARE(hidden.count(), 1);
     QCOMPARE(int(m_worker->m_TaskCode), 0);
-    // the button of the empty macro gets its own function, and the message names the macro
-    QSignalSpy box(m_worker, &QHid_Work_Interface::MessgBox);
-    m_tab->m_CurrentKeyIndex = 6;
-    m_worker->WriteKeys();
-    QCOMPARE(m_dev->KeyAssignments().value(6), Hex("00000000"));
-    QTRY_COMPARE(box.count(), 1);
+    QTRY_COMPARE(box.count(), 1); // the message names the empty macro
     QCOMPARE(box.at(0).at(0).toString(), GetLangText(1183).arg("m0"));
 }
 
