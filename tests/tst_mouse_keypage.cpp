@@ -336,6 +336,16 @@ void TstMouseKeyPage::choiceAndDropReachTheMouse()
     QTRY_VERIFY(said.shown().contains(GetLangText(1184).arg("Lost") + ' ' + GetLangText(179)));
     QCOMPARE(UserConfig(), QStringLiteral("Hollow"));
     QCOMPARE(PageRows(Frame()), hollow);
+    // taken by the mouse but not stored as in use: the one in use is shown and sent again
+    CheckedSave::SetFaultForTest([](const QString &path) { return path.endsWith("_data.ini") ? ENOSPC : 0; });
+    Choose(QStringLiteral("Burst"));
+    QVERIFY(Idle());
+    QTRY_VERIFY(said.shown().contains(GetLangText(1186).arg("Burst")));
+    CheckedSave::SetFaultForTest(nullptr);
+    QVERIFY(Idle());
+    QCOMPARE(UserConfig(), QStringLiteral("Hollow"));
+    QCOMPARE(PageRows(Frame()), hollow);
+    QCOMPARE((second ? myx->KeyAssignments().value(7) : m20->KeyAt(36)).toHex(), QByteArray("01010000"));
 }
 
 void TstMouseKeyPage::damagedConfigurations()
