@@ -3,11 +3,13 @@
 #include "app/IniOpeners.h"
 #include "app/LogWriter.h"
 #include "app/MainWidget.h"
+#include "app/QXM_Process.h"
 #include "app/ProductCatalogue.h"
 #include "device/ByteTools.h"
 #include "device/DeviceRecord.h"
 #include "device/DpiConfigRecord.h"
 #include "device/MouseConfigRecord.h"
+#include "device/MouseMacroSet.h"
 #include "device/MouseParamFile.h"
 #include "device/QDpiConfigMange.h"
 #include "device/ZR_2_0_KeyboradThread.h"
@@ -410,26 +412,31 @@ bool ZR_2_0_MouseThread::WriteKeyTable()
     const MouseKeySnapshot snapshot = QLStyleBoraWidget::KeySnapshot();
     if (!d || snapshot.rows.isEmpty()) {
         m_TaskCode = 0;
+        // a page without buttons has nothing to write, which refuses no choice
+        QLStyleBoraWidget::KeyWriteEnded(snapshot, d ? MouseKeyWriteEnd::Written : MouseKeyWriteEnd::NothingWritten);
         return false;
     }
     Q_EMIT ShowBusy();
-    auto finish = [&](bool ok) {
+    // told: the reason, said here unless the page says it with the choice it answers
+    auto finish = [&](bool ok, MouseKeyWriteEnd::State state, uint reason = 0, bool told = true) {
         SettlePause(d);
         Q_EMIT HideBusy();
         m_TaskCode = 0;
+        if (!QLStyleBoraWidget::KeyWriteEnded(snapshot, state, reason) && told && reason)
+            PostMessgBox(reason);
         return ok;
     };
+    const MouseMacroSet macroSet = MouseMacroSet::Read(snapshot.rows, [this](const QString &name) { return MacroFile(name); });
+    const QStringList &names = macroSet.sent;
     QMap<uint16_t, QString> keys;
-    QStringList names;
     QList<MouseKeyRow> macroRows;
     for (const MouseKeyRow &row : snapshot.rows) {
-        if (row.valueType == 1) {
+        if (macroSet.PlaysNothing(row))
+            keys.insert(row.sendAddress, MouseMacroSet::OwnCode(row)); // nothing of the empty macro plays
+        else if (row.valueType == 1)
             macroRows.append(row);
-            if (!names.contains(row.reName))
-                names.append(row.reName);
-        } else if (row.valueType == 0) {
+        else if (row.valueType == 0)
             keys.insert(row.sendAddress, row.currentCode); // an empty code too: its four bytes stay 0
-        }
     }
     // The same files the macro block is read from.
     for (const MouseKeyRow &row : macroRows) {
@@ -442,24 +449,20 @@ bool ZR_2_0_MouseThread::WriteKeyTable()
     // mouse never receives would run whatever it held before.
     QList<QByteArray> macros;
     bool single = false, restPiece = false;
+    if (!macroSet.unreadable.isEmpty()) {
+        WriteLogLine(QStringLiteral("mouse keys not written: a macro of \"%1\" has no data").arg(macroSet.unreadable.join(QLatin1String("\", \""))));
+        return finish(false, MouseKeyWriteEnd::NothingWritten, 179);
+    }
     if (!names.isEmpty()) {
-        bool tooLarge = false;
-        const QByteArray block = MacroFileToBytes(names, &tooLarge);
-        if (block.isEmpty() && tooLarge) {
-            WriteLogLine(QStringLiteral("mouse keys not written: macro data past the block's 16-bit lengths"));
-            PostMessgBox(131);
-            return finish(false);
-        }
+        const QByteArray &block = macroSet.block;
         if (block.isEmpty()) {
-            WriteLogLine(QStringLiteral("mouse keys not written: a macro of \"%1\" has no data").arg(names.join(QLatin1String("\", \""))));
-            PostMessgBox(179);
-            return finish(false);
+            WriteLogLine(QStringLiteral("mouse keys not written: macro data past the block's 16-bit lengths"));
+            return finish(false, MouseKeyWriteEnd::NothingWritten, 131);
         }
         macros = MacroReports(block, d->reportId);
         if (macros.isEmpty()) {
             WriteLogLine(QStringLiteral("mouse keys not written: %1 bytes of macro data").arg(block.size() - 8));
-            PostMessgBox(131);
-            return finish(false);
+            return finish(false, MouseKeyWriteEnd::NothingWritten, 131);
         }
         single = block.size() <= kImageBytes;
         restPiece = !single && (block.size() - 8) % kMacroPiece != 0;
@@ -467,11 +470,13 @@ bool ZR_2_0_MouseThread::WriteKeyTable()
     std::lock_guard<DeviceIoLock> lock(d->io);
     if (!WriteMouseKeyMap(keys)) {
         WriteLogLine(QStringLiteral("mouse key map not written: ") + d->LastError());
-        return finish(false);
+        return finish(false, MouseKeyWriteEnd::NothingWritten, 970, false);
     }
+    if (!macroSet.empty.isEmpty())
+        TellEmptyMacros(macroSet.empty);
     if (names.isEmpty()) {
         PostDomPopMessge(274, 275);
-        return finish(true);
+        return finish(true, MouseKeyWriteEnd::Written);
     }
     for (int k = 0; k < macros.size(); ++k) {
         if (restPiece && k == macros.size() - 1)
@@ -481,12 +486,19 @@ bool ZR_2_0_MouseThread::WriteKeyTable()
         if (!SetFeatureReport(d, reinterpret_cast<uchar *>(report.data()), report.size())) {
             WriteLogLine(QStringLiteral("mouse macro data not sent (report %1 of %2): ").arg(k + 1).arg(macros.size())
                          + d->LastError());
-            return finish(false);
+            return finish(false, MouseKeyWriteEnd::PartlyWritten, 0, false);
         }
     }
     if (single)
         msleep(static_cast<unsigned long>(Ms(50)));
-    return finish(true);
+    return finish(true, MouseKeyWriteEnd::Written);
+}
+
+void ZR_2_0_MouseThread::TellEmptyMacros(const QStringList &names)
+{
+    WriteLogLine(QStringLiteral("mouse buttons of macros without events keep their own function: ") + names.join(QLatin1Char(',')));
+    const QString list = names.join(QLatin1String("\", \""));
+    QMetaObject::invokeMethod(this, [this, list] { Q_EMIT MessgBox(GetLangText(MouseMacroSet::kEmptyText).arg(list)); });
 }
 
 void ZR_2_0_MouseThread::SynchronizingDeviceData()

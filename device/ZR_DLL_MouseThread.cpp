@@ -4,6 +4,7 @@
 #include "device/DeviceRecord.h"
 #include "device/MouseConfigRecord.h"
 #include "device/OutsideMouseDevice.h"
+#include "mouse/QLStyleBoraWidget.h"
 
 #include <algorithm>
 #include <memory>
@@ -54,4 +55,10 @@ void ZR_DLL_MouseThread::SynchronizingDeviceData()
     }
     if (MainWidget *main = MainWidget::instance())
         main->EndSyncWait();
+}
+
+void ZR_DLL_MouseThread::WriteKeys()
+{
+    QLStyleBoraWidget::KeyWriteEnded(QLStyleBoraWidget::KeySnapshot(), MouseKeyWriteEnd::Written);
+    m_TaskCode = 0;
 }

@@ -16,6 +16,8 @@ public:
     OutsideMouseDevice *OutsideDevice() const { return m_Object; }
 
     void SynchronizingDeviceData() override;
+    // Buttons are not written to this mouse: a configuration chosen on its page is taken as it is.
+    void WriteKeys() override;
 
 private:
     OutsideMouseDevice *m_Object = nullptr;

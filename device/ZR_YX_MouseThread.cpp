@@ -3,10 +3,12 @@
 #include "app/IniOpeners.h"
 #include "app/LogWriter.h"
 #include "app/MainWidget.h"
+#include "app/QXM_Process.h"
 #include "app/ProductCatalogue.h"
 #include "device/ByteTools.h"
 #include "device/DeviceRecord.h"
 #include "device/MouseConfigRecord.h"
+#include "device/MouseMacroSet.h"
 #include "device/MouseParamFile.h"
 #include "firmware/CmdControlPixArtVersion.h"
 #include "macros/QJsonConfing.h"
@@ -587,70 +589,78 @@ bool ZR_YX_MouseThread::BeginBlockWrite(uint32_t size)
     return true;
 }
 
-void ZR_YX_MouseThread::WriteKeyRow(uint8_t key, const QString &code)
+bool ZR_YX_MouseThread::WriteKeyRow(uint8_t key, const QString &code)
 {
     const QByteArray bytes = HexStringToBytes(code);
     if (bytes.size() != 4) {
         // sending anything else would give the button a code the user never chose
         WriteLogLine(QStringLiteral("second-family key %1 not written: code \"%2\"").arg(key).arg(code));
-        return;
+        return false;
     }
     QByteArray body = Bytes({0x50, 0x04, 0x20, 0x30, key});
     body += bytes;
     // no code query between the frame and its readiness reads
     std::lock_guard<DeviceIoLock> lock(m_CommandDevice->io);
-    if (SendOnly(Frame(body), 0))
-        PollReady(100, QStringLiteral("key %1").arg(key));
+    if (!SendOnly(Frame(body), 0))
+        return false;
+    PollReady(100, QStringLiteral("key %1").arg(key));
+    return true;
 }
 
-void ZR_YX_MouseThread::UploadMacros(const QList<MouseKeyRow> &rows)
+uint ZR_YX_MouseThread::MacroRefusal(const MouseMacroSet &set) const
 {
-    DeviceRecord *c = m_CommandDevice;
-    QStringList names;
-    for (const MouseKeyRow &row : rows)
-        if (row.valueType == 1 && !names.contains(row.reName))
-            names.append(row.reName);
-    bool tooLarge = false;
-    const QByteArray block = MacroFileToBytes(names, &tooLarge);
-    tooLarge = tooLarge || names.size() > 0x100; // M is one byte
-    if (block.size() <= 8 && !tooLarge) {
+    if (!set.unreadable.isEmpty()) {
         // keys must not be pointed at data that never went out
         WriteLogLine(QStringLiteral("second-family macros not uploaded: no macro data for ")
-                     + names.join(QLatin1Char(',')));
-        PostMessgBox(179);
-        return;
+                     + set.unreadable.join(QLatin1Char(',')));
+        return 179;
     }
-    const QByteArray data = block.mid(8);
-    if (tooLarge || data.size() > 0xFFFF) {
+    if (set.tooLarge || set.sent.size() > 0x100 || (!set.sent.isEmpty() && set.block.size() - 8 > 0xFFFF)) { // M is one byte
         WriteLogLine(QStringLiteral("second-family macros not uploaded: too large for the mouse"));
-        PostMessgBox(131);
-        return;
+        return 131;
     }
+    return 0;
+}
+
+bool ZR_YX_MouseThread::SendMacroBlock(const QByteArray &data)
+{
     uint16_t sum = 0;
     for (char b : data)
         sum = static_cast<uint16_t>(sum + static_cast<uint8_t>(b));
-
-    std::lock_guard<DeviceIoLock> lock(c->io);
     if (!BeginBlockWrite(static_cast<uint32_t>(data.size())))
-        return;
+        return false;
     const uint8_t w = BlockWay();
     for (int at = 0; at < data.size(); at += 25) {
         const QByteArray piece = data.mid(at, 25);
         QByteArray body = Bytes({0x65, 0x3A, 0x00, w, 0x50, 0x04, piece.size()});
         body += piece;
         if (!SendOnly(Frame(body), 10))
-            return;
+            return false;
     }
     if (!SendOnly(Frame(Bytes({0x65, 0x3A, 0x60, w, 0x51, 0x60, 0x03, 0x51, sum & 0xFF, sum >> 8})), 0))
-        return;
+        return false;
     PollReady(20, QStringLiteral("the upload sum"));
     if (!SendOnly(Frame(Bytes({0x65, 0x3A, 0x70, w, 0x5E, 0x70, 0x01, 0x5E})), 0))
-        return;
+        return false;
     PollReady(100, QStringLiteral("the upload end"));
+    return true;
+}
+
+MouseKeyWriteEnd::State ZR_YX_MouseThread::UploadMacros(const QList<MouseKeyRow> &rows, const MouseMacroSet &set)
+{
+    const QStringList &names = set.sent;
+    std::lock_guard<DeviceIoLock> lock(m_CommandDevice->io);
+    if (!names.isEmpty() && !SendMacroBlock(set.block.mid(8)))
+        return MouseKeyWriteEnd::PartlyWritten; // the upload had begun
     // Run modes from the same files the data came from.
     for (const MouseKeyRow &row : rows) {
         if (row.valueType != 1)
             continue;
+        if (set.PlaysNothing(row) && row.sendAddress <= 0xFF) {
+            if (!WriteKeyRow(static_cast<uint8_t>(row.sendAddress), MouseMacroSet::OwnCode(row)))
+                return MouseKeyWriteEnd::PartlyWritten;
+            continue;
+        }
         if (row.sendAddress > 0xFF) {
             WriteLogLine(QStringLiteral("second-family macro key %1 has no one-byte index").arg(row.sendAddress));
             continue;
@@ -661,35 +671,58 @@ void ZR_YX_MouseThread::UploadMacros(const QList<MouseKeyRow> &rows)
         const QByteArray frame = Frame(Bytes({0x50, 0x04, 0x20, 0x30, row.sendAddress, 0x03, runWay & 0xFF,
                                               runOne & 0xFF, index}));
         if (!SendOnly(frame, 0))
-            return;
+            return MouseKeyWriteEnd::PartlyWritten;
         PollReady(200, QStringLiteral("macro key %1").arg(row.sendAddress));
     }
+    return MouseKeyWriteEnd::Written;
 }
 
 void ZR_YX_MouseThread::WriteKeys()
 {
     DeviceRecord *c = m_CommandDevice;
+    const MouseKeySnapshot keys = QLStyleBoraWidget::KeySnapshot();
     if (!c || !CheckOnline()) {
         m_TaskCode = 0;
+        QLStyleBoraWidget::KeyWriteEnded(keys, MouseKeyWriteEnd::NothingWritten, 970);
         return;
     }
-    const MouseKeySnapshot keys = QLStyleBoraWidget::KeySnapshot();
     if (keys.rows.isEmpty()) {
         m_TaskCode = 0;
+        QLStyleBoraWidget::KeyWriteEnded(keys, MouseKeyWriteEnd::Written); // nothing to write refuses nothing
         return;
     }
     Q_EMIT ShowBusy();
     const uint8_t key = keys.selectedKey;
+    MouseKeyWriteEnd::State state = MouseKeyWriteEnd::Written;
+    uint reason = 0;
+    int written = 0; // key frames sent: a later failure leaves the mouse with a part
+    auto writeRow = [&](uint8_t index, const QString &code) {
+        if (WriteKeyRow(index, code))
+            ++written;
+        else if (state == MouseKeyWriteEnd::Written)
+            state = written ? MouseKeyWriteEnd::PartlyWritten : MouseKeyWriteEnd::NothingWritten;
+    };
+    auto upload = [&](const MouseMacroSet &set) {
+        const MouseKeyWriteEnd::State sent = UploadMacros(keys.rows, set);
+        if (sent != MouseKeyWriteEnd::Written)
+            state = MouseKeyWriteEnd::PartlyWritten; // the upload had begun
+    };
+    const MouseMacroSet macroSet = MouseMacroSet::Read(keys.rows, [this](const QString &name) { return MacroFile(name); });
     if (keys.allKeys) {
-        // A chosen configuration changes every button, not only the one changed last.
-        bool macros = false;
-        for (const MouseKeyRow &row : keys.rows) {
-            if (row.valueType == 0 && row.sendAddress <= 0xFF)
-                WriteKeyRow(static_cast<uint8_t>(row.sendAddress), row.currentCode);
-            macros = macros || row.valueType == 1;
+        // A chosen configuration changes every button, not only the one changed last; with a
+        // macro that cannot go out, none of them is written.
+        reason = MacroRefusal(macroSet);
+        if (reason) {
+            state = MouseKeyWriteEnd::NothingWritten;
+        } else {
+            for (const MouseKeyRow &row : keys.rows) {
+                if (row.sendAddress > 0xFF)
+                    continue;
+                if (row.valueType == 0)
+                    writeRow(static_cast<uint8_t>(row.sendAddress), row.currentCode);
+            }
+            upload(macroSet); // the macro rows, an empty macro's with its button's own function
         }
-        if (macros)
-            UploadMacros(keys.rows);
     } else if (key == 0xFF) {
         Exchange(Frame(Bytes({0x50, 0x00, 0x0F, 0x06, 0x01})), nullptr, 100); // every key back to its default
     } else {
@@ -699,13 +732,28 @@ void ZR_YX_MouseThread::WriteKeys()
                 found = &row;
                 break;
             }
-        if (found && found->valueType == 0)
-            WriteKeyRow(key, found->currentCode);
-        else if (found)
-            UploadMacros(keys.rows);
+        if (found && found->valueType == 0) {
+            writeRow(key, found->currentCode);
+        } else if (found && macroSet.PlaysNothing(*found)) {
+            writeRow(key, MouseMacroSet::OwnCode(*found));
+        } else if (found) {
+            reason = MacroRefusal(macroSet);
+            if (reason)
+                state = MouseKeyWriteEnd::NothingWritten;
+            else
+                upload(macroSet);
+        }
+    }
+    const bool toldEmpty = state != MouseKeyWriteEnd::NothingWritten && !macroSet.empty.isEmpty();
+    if (toldEmpty) {
+        const QString list = macroSet.empty.join(QLatin1String("\", \""));
+        WriteLogLine(QStringLiteral("second-family buttons of macros without events keep their own function: ") + list);
+        QMetaObject::invokeMethod(this, [this, list] { Q_EMIT MessgBox(GetLangText(MouseMacroSet::kEmptyText).arg(list)); });
     }
     Q_EMIT HideBusy();
     m_TaskCode = 0;
+    if (!QLStyleBoraWidget::KeyWriteEnded(keys, state, reason) && reason)
+        PostMessgBox(reason);
 }
 
 void ZR_YX_MouseThread::run()

@@ -3,6 +3,7 @@
 // device, kinds 6 and 7) and the output/input interface (the listening device, kinds 8 and 9)
 // of one mouse. Settings travel as a 56-byte image in 'P'-tagged 64-byte feature reports.
 #include "app/ProductRecord.h"
+#include "device/MouseMacroSet.h"
 #include "device/QHid_Work_Interface.h"
 
 #include <QByteArray>
@@ -11,7 +12,6 @@
 #include <condition_variable>
 #include <mutex>
 
-struct MouseKeyRow;
 
 class ZR_YX_MouseThread : public QHid_Work_Interface
 {
@@ -90,7 +90,13 @@ private:
     int FrameLength() const;
     // The byte 5 of the block frames: 1 through the receiver, 0 wired.
     uint8_t BlockWay() const;
-    void WriteKeyRow(uint8_t key, const QString &code);
-    void UploadMacros(const QList<MouseKeyRow> &rows);
+    // True when the key frame went out.
+    bool WriteKeyRow(uint8_t key, const QString &code);
+    // The text id of why the macros cannot go to the mouse (logged), 0 when they can.
+    uint MacroRefusal(const MouseMacroSet &set) const;
+    // The data of the macros with events, opened, sent in frames and closed; false when a frame failed.
+    bool SendMacroBlock(const QByteArray &data);
+    // The macro data, then every macro button: a macro without events gives its button its own function.
+    MouseKeyWriteEnd::State UploadMacros(const QList<MouseKeyRow> &rows, const MouseMacroSet &set);
     void SetBothStates(uint8_t state);
 };

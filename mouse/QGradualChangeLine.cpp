@@ -308,9 +308,13 @@ void QGradualChangeLine::on_ResetButtonCheck()
         row->SetNameId(0);
         row->SetDefaultColors();
     }
-    // The user's Base.xml goes back to the factory copy: once, and only when that copy exists,
-    // so a missing factory file never leaves the user with no Base.xml at all.
-    if (MainWidget *main = MainWidget::instance()) {
+    // The user's Base.xml goes back to the factory copy only while Base is the configuration in
+    // use: once, and only when that copy exists, so a missing factory file never leaves the user
+    // with no Base.xml at all. Another configuration in use takes the reset rows through the
+    // page's save, and Base keeps what the user put on it.
+    QLStyleBoraWidget *frame = QLStyleBoraWidget::instance();
+    const bool baseInUse = frame && frame->ConfigInUse() == QLatin1String("Base");
+    if (MainWidget *main = baseInUse ? MainWidget::instance() : nullptr) {
         const QString target = main->ProductDir() + QStringLiteral("/UserConfig/Base.xml");
         const QString factory = main->ProductDir() + QStringLiteral("/UserConfig/Base/Base.xml");
         int error = 0;

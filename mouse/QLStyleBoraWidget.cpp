@@ -47,8 +47,9 @@
 
 namespace {
 QLStyleBoraWidget *s_frame = nullptr;
-std::mutex s_snapshotLock;
+std::mutex s_snapshotLock; // also guards s_frame against a worker's report
 MouseKeySnapshot s_snapshot;
+uint64_t s_lastTicket = 0;
 
 void CollectColumns(const QObject *parent, QVector<QGradualChangeLine *> &out)
 {
@@ -81,7 +82,10 @@ QLStyleBoraWidget::QLStyleBoraWidget(QWidget *parent) : QWidget(parent)
     m_ConfigDirs = new QConfigDirs(LeftWidget);
     m_ConfigDirs->hide();
     ApplyAppFont(ConfigenameLabel, 15);
-    s_frame = this;
+    {
+        std::lock_guard<std::mutex> lock(s_snapshotLock);
+        s_frame = this;
+    }
     connect(QXM_Process::instance(), &QXM_Process::LanguageChange, this, &QLStyleBoraWidget::on_LanguageChange);
     connect(layerNavigationBar, QOverload<int, QString>::of(&QLayerNavigationBar::ButtonChange), this,
             &QLStyleBoraWidget::on_ButtonChange);
@@ -200,8 +204,11 @@ void QLStyleBoraWidget::retranslateUi()
 QLStyleBoraWidget::~QLStyleBoraWidget()
 {
     // Workers only ever see the snapshot, so the frame may go while they run.
-    if (s_frame == this)
-        s_frame = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(s_snapshotLock);
+        if (s_frame == this)
+            s_frame = nullptr;
+    }
     // The columns die after this body, with the row list already gone: they must not report.
     for (QLineInfo *row : m_rows)
         disconnect(row, nullptr, this, nullptr);
@@ -255,11 +262,28 @@ void QLStyleBoraWidget::TakeKeySnapshot(bool allKeys)
     const auto map = LineValueMap();
     for (auto it = map.cbegin(); it != map.cend(); ++it)
         for (const QLineInfo *row : it.value())
-            snapshot.rows.append({row->SendAddress(), row->ValueType(), row->CurrentCode(), row->ReName()});
+            snapshot.rows.append({row->SendAddress(), row->ValueType(), row->CurrentCode(), row->ReName(), row->DefaultCode()});
     if (QLStyleMouseTabWidget *tab = QLStyleMouseTabWidget::instance())
         snapshot.selectedKey = tab->m_CurrentKeyIndex;
     std::lock_guard<std::mutex> lock(s_snapshotLock);
+    snapshot.ticket = s_snapshot.ticket; // a fresh copy still answers for the last send
+    snapshot.choice = s_snapshot.choice;
     s_snapshot = snapshot;
+}
+
+bool QLStyleBoraWidget::KeyWriteEnded(const MouseKeySnapshot &snapshot, MouseKeyWriteEnd::State state, uint reasonTextId)
+{
+    MouseKeyWriteEnd end;
+    end.ticket = snapshot.ticket;
+    end.state = state;
+    end.reasonTextId = reasonTextId;
+    std::lock_guard<std::mutex> lock(s_snapshotLock);
+    if (!s_frame || !snapshot.ticket)
+        return false;
+    // Queued to the page's thread; dropped with the page.
+    QLStyleBoraWidget *frame = s_frame;
+    QMetaObject::invokeMethod(frame, [frame, end] { frame->on_KeyWriteEnded(end); }, Qt::QueuedConnection);
+    return snapshot.choice;
 }
 
 MouseKeySnapshot QLStyleBoraWidget::KeySnapshot()
@@ -506,33 +530,83 @@ void QLStyleBoraWidget::on_ConfigDirs_Itemclicked(QString itemtext)
         }
         return;
     }
-    bool stored;
-    {
-        std::unique_ptr<QSettings> ini(main->OpenProductDataIni());
-        ini->setValue(QStringLiteral("default/UserConfig"), itemtext);
-        stored = CheckedSave::SyncSettings(*ini);
-    }
-    if (!stored) { // the configuration in use stays the one stored
-        main->ShowMessage(QColor(178, 179, 180), CheckedSave::FailureText(CheckedSave::Settings), true);
-        return;
-    }
     if (TakeNotStored()) // the rows take the chosen configuration's keys
         main->ShowBottomTip(GetLangText(297), GetLangText(1162));
-    m_ConfigDirs->SetInUseName(itemtext);
+    // Stored as in use only once the mouse has taken it (on_KeyWriteEnded); until then the
+    // page's saves go to the chosen file.
+    const QString previous = m_choice.name.isEmpty() ? CurrentConfigName() : m_choice.previous;
+    m_choice = PendingChoice{itemtext, previous, 0};
     main->ShowPageMask();
-    ShowConfigName(itemtext);
+    ApplyConfiguration(itemtext);
+    SaveAndSend(true, true);
+}
+
+void QLStyleBoraWidget::ApplyConfiguration(const QString &name)
+{
+    ShowConfigName(name);
+    MainWidget *main = MainWidget::instance();
+    if (!main || !IsSafeFileComponent(name))
+        return;
     QString levels, pictures, small;
-    const auto records = QBackLineMange().Read(path, &levels, &pictures, &small);
+    const auto records = QBackLineMange().Read(QStringLiteral("%1/%2.xml").arg(main->UserConfigDir(), name), &levels,
+                                               &pictures, &small);
     for (auto it = records.cbegin(); it != records.cend(); ++it)
         for (const LineKeyRecord &record : it.value())
             ApplyKeyRecord(record);
-    SaveAndSend(true);
+}
+
+QString QLStyleBoraWidget::ConfigInUse()
+{
+    return m_choice.name.isEmpty() ? CurrentConfigName() : m_choice.name;
+}
+
+bool QLStyleBoraWidget::StoreInUse(const QString &name)
+{
+    MainWidget *main = MainWidget::instance();
+    std::unique_ptr<QSettings> ini(main ? main->OpenProductDataIni() : nullptr);
+    if (!ini)
+        return false;
+    ini->setValue(QStringLiteral("default/UserConfig"), name);
+    if (!CheckedSave::SyncSettings(*ini))
+        return false;
+    m_ConfigDirs->SetInUseName(name);
+    return true;
+}
+
+void QLStyleBoraWidget::on_KeyWriteEnded(const MouseKeyWriteEnd &end)
+{
+    if (!m_choice.ticket || end.ticket < m_choice.ticket)
+        return; // no choice waits for this write
+    const PendingChoice choice = std::exchange(m_choice, PendingChoice());
+    MainWidget *main = MainWidget::instance();
+    if (!main || HID_API::PageDeviceGoing())
+        return; // the mouse went: nothing of its choice is stored
+    const QColor grey(178, 179, 180);
+    if (end.state == MouseKeyWriteEnd::Written) {
+        if (StoreInUse(choice.name))
+            return;
+        // The mouse has the choice but the data file still names the one in use: both go back.
+        WriteLogLine(QStringLiteral("configuration %1 not stored as in use; %2 sent again").arg(choice.name, choice.previous));
+        ApplyConfiguration(choice.previous);
+        SaveAndSend(true);
+        main->ShowMessage(grey, GetLangText(1186).arg(choice.name) + QLatin1Char(' ')
+                                    + CheckedSave::FailureText(CheckedSave::Settings), true);
+        return;
+    }
+    WriteLogLine(QStringLiteral("configuration %1 not chosen: the mouse took %2 of it")
+                     .arg(choice.name, end.state == MouseKeyWriteEnd::PartlyWritten ? QStringLiteral("part") : QStringLiteral("nothing")));
+    ApplyConfiguration(choice.previous); // the page shows the configuration in use again
+    TakeKeySnapshot();
+    QString text = GetLangText(end.state == MouseKeyWriteEnd::PartlyWritten ? 1185 : 1184).arg(choice.name);
+    if (end.reasonTextId)
+        text += QLatin1Char(' ') + GetLangText(end.reasonTextId);
+    main->ShowMessage(grey, text, true);
 }
 
 void QLStyleBoraWidget::on_ConfigChangeTofile()
 {
     MainWidget *main = MainWidget::instance();
-    const QString name = CurrentConfigName();
+    const QString name = ConfigInUse();
     ShowConfigName(name);
     if (HID_API::PageDeviceGoing())
         return; // the mouse went in a wait that has not returned yet: its file stays as it was
@@ -570,8 +644,12 @@ void QLStyleBoraWidget::on_ConfigChangeTofile()
         main->ShowBottomTip(GetLangText(297), CheckedSave::FailureText(CheckedSave::Configuration));
 }
 
-void QLStyleBoraWidget::SaveAndSend(bool allKeys)
+void QLStyleBoraWidget::SaveAndSend(bool allKeys, bool choice)
 {
+    // A send while a choice still waits for its write carries the whole choice with it: the
+    // manager keeps only the newest key write, which must answer the choice too.
+    choice = choice || m_choice.ticket != 0;
+    allKeys = allKeys || choice;
     if (MainWidget *main = MainWidget::instance())
         main->on_Show_busy_Status();
     Q_EMIT ConfigDataChange();
@@ -581,11 +659,29 @@ void QLStyleBoraWidget::SaveAndSend(bool allKeys)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 500);
     }
     TakeKeySnapshot(allKeys);
+    choice = choice && !m_choice.name.isEmpty(); // not answered or dropped during the wait
+    uint64_t ticket = 0;
+    {
+        std::lock_guard<std::mutex> lock(s_snapshotLock);
+        ticket = s_snapshot.ticket = ++s_lastTicket;
+        s_snapshot.choice = choice;
+    }
+    if (choice)
+        m_choice.ticket = ticket;
     Q_EMIT ZrMouseKeyValueChange();
     // Without a worker manager nobody would end the busy indicator.
     MainWidget *main = MainWidget::instance();
-    if (main && !isSignalConnected(QMetaMethod::fromSignal(&QLStyleBoraWidget::ZrMouseKeyValueChange)))
+    const bool connected = isSignalConnected(QMetaMethod::fromSignal(&QLStyleBoraWidget::ZrMouseKeyValueChange));
+    if (main && !connected)
         main->on_Hide_busy_Status();
+    // Without a worker nothing writes, or refuses, the keys: the choice is taken as it is.
+    HID_API *api = HID_API::instance();
+    QHid_Threads_Manage *manager = api ? api->Manager() : nullptr;
+    if (choice && (!connected || !manager || !manager->CurrentWorker())) {
+        MouseKeyWriteEnd end;
+        end.ticket = ticket;
+        on_KeyWriteEnded(end);
+    }
 }
 
 void QLStyleBoraWidget::on_LineValueDtdaChange()
@@ -736,6 +832,7 @@ void QLStyleBoraWidget::on_ClearItems()
     qDeleteAll(columns);
     m_ConfigLists.clear();
     m_ConfigDirs->List()->clear();
+    m_choice = PendingChoice(); // a choice of the mouse that went is not taken
     TakeKeySnapshot();
 }
 

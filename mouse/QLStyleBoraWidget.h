@@ -76,6 +76,12 @@ public:
     void TakeKeySnapshot(bool allKeys = false);
     // The last copy, from any thread; on the GUI thread a fresh one is taken first.
     static MouseKeySnapshot KeySnapshot();
+    // A worker's key write of that copy has ended (any thread); the page takes or gives up the
+    // configuration choice it answers. True when the page tells the user the reason.
+    static bool KeyWriteEnded(const MouseKeySnapshot &snapshot, MouseKeyWriteEnd::State state, uint reasonTextId = 0);
+    // The configuration the page's rows belong to: one being chosen until its write has ended,
+    // else the one stored as in use.
+    QString ConfigInUse();
 
 Q_SIGNALS:
     void freeLines();
@@ -121,8 +127,15 @@ private:
     void ShowConfigName(const QString &name);
     QString CurrentConfigName();
     void ConnectColumn(QGradualChangeLine *column);
-    // Save, then the key write; the busy indicator stays until the write has ended.
-    void SaveAndSend(bool allKeys);
+    // Save, then the key write; the busy indicator stays until the write has ended. A choice's
+    // write is answered through on_KeyWriteEnded.
+    void SaveAndSend(bool allKeys, bool choice = false);
+    // A chosen configuration becomes the one in use once its write has ended well; otherwise the
+    // page shows the one in use again and says what was refused.
+    void on_KeyWriteEnded(const MouseKeyWriteEnd &end);
+    bool StoreInUse(const QString &name);
+    // The rows take the stored keys of a configuration's file.
+    void ApplyConfiguration(const QString &name);
 
     QWidget *LeftWidget = nullptr;
     QLabel *ConfigenameLabel = nullptr;
@@ -144,5 +157,11 @@ private:
     QList<QLineInfo *> m_rows;
     QLabel *m_LockCover = nullptr;
     bool m_notStored = false;
+    struct PendingChoice
+    {
+        QString name;     // shown on the page, not yet stored as in use
+        QString previous; // the one in use
+        uint64_t ticket = 0; // the send that answers it; 0 until it went
+    } m_choice;
     QConfigDirs *m_ConfigDirs = nullptr;
 };

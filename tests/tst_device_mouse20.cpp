@@ -509,9 +509,14 @@ void TestDeviceMouse20::macroEntriesAndBlock()
     WriteMacro("m1", QByteArray::fromHex("0a0b0c0d"), 2, 5);
     WriteMacro("m2", QByteArray::fromHex("1122334455667788"), 0, 300); // a count past a byte
     WriteMacro("m3", QByteArray::fromHex("77777777"), 0, 1);
-    SetRows({Row(8, "", 1, "m1"), Row(12, "00010004"), Row(16, "", 1, "m2"), Row(20, "", 1, "m1"), Row(24, "", 1, "m3")});
-    QSignalSpy done(m_worker, &QHid_Work_Interface::DomPopMessge);
+    WriteMacro("m0", QByteArray()); // no events: its button keeps its own function, said by name
+    SetRows({Row(8, "", 1, "m1"), Row(12, "00010004"), Row(16, "", 1, "m2"), Row(20, "", 1, "m1"), Row(24, "", 1, "m3"),
+             Row(28, "00010001", 1, "m0")});
+    QSignalSpy done(m_worker, &QHid_Work_Interface::DomPopMessge), box(m_worker, &QHid_Work_Interface::MessgBox);
     QVERIFY(m_worker->WriteKeyTable());
+    QCOMPARE(m_dev->KeyAt(28).toHex(), QByteArray("00010001"));
+    QTRY_COMPARE(box.count(), 1);
+    QCOMPARE(box.at(0).at(0).toString(), GetLangText(1183).arg("m0"));
     QCOMPARE(m_dev->KeyAt(8).toHex(), QByteArray("03020500"));
     QCOMPARE(m_dev->KeyAt(12).toHex(), QByteArray("00010004"));
     QCOMPARE(m_dev->KeyAt(16).toHex(), QByteArray("0300ff01"));

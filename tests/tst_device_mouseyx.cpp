@@ -584,13 +584,14 @@ void TestDeviceMouseYx::macroUpload()
     const QByteArray m1 = Pattern(28, 3), m2 = Pattern(28, 200);
     WriteMacro(QStringLiteral("m1"), m1, 2, 5);
     WriteMacro(QStringLiteral("m2"), m2, 4, 1);
+    WriteMacro(QStringLiteral("m0"), QByteArray(), 1, 1); // no events: nothing of it is sent
     Rows({MacroRow(1, QStringLiteral("m2")), KeyRow(2, QStringLiteral("02001000")), MacroRow(4, QStringLiteral("m1")),
-          MacroRow(5, QStringLiteral("m2"))},
+          MacroRow(5, QStringLiteral("m2")), MacroRow(6, QStringLiteral("m0"))},
          4);
     const QByteArray data = Hex("08001c00" "24001c00") + m2 + m1;
     QCOMPARE(data.size(), 64);
     const uint16_t q = Sum16(data);
-    QSignalSpy hidden(m_worker, &QHid_Work_Interface::HideBusy);
+    QSignalSpy hidden(m_worker, &QHid_Work_Interface::HideBusy), box(m_worker, &QHid_Work_Interface::MessgBox);
     m_worker->m_TaskCode = 18;
     m_worker->WriteKeys();
 
@@ -608,7 +609,8 @@ void TestDeviceMouseYx::macroUpload()
     want << Frame(Hex("653a60") + w + Hex("51600351") + QByteArray(1, char(q & 0xFF)) + QByteArray(1, char(q >> 8)));
     want << Frame(Hex("653a70") + w + Hex("5e70015e"));
     // every macro row, in row order: M is the index of its name in the uploaded list
-    want << Frame(Hex("5004203001" "03040100")) << Frame(Hex("5004203004" "03020501")) << Frame(Hex("5004203005" "03040100"));
+    want << Frame(Hex("5004203001" "03040100")) << Frame(Hex("5004203004" "03020501")) << Frame(Hex("5004203005" "03040100"))
+         << Frame(Hex("5004203006" "00000000")); // the empty macro's button: its own function
     QCOMPARE(Sent(), want);
     if (!wired) { // the fixed sums come out of the rule
         QCOMPARE(uint8_t(Sent().at(1).at(1)), uint8_t(0x31));
@@ -616,10 +618,12 @@ void TestDeviceMouseYx::macroUpload()
     }
     QCOMPARE(m_dev->Uploads(), 1);
     QCOMPARE(m_dev->MacroData(), data);
-    QCOMPARE(m_dev->KeyAssignments().keys(), QList<uint8_t>({1, 4, 5}));
-    QCOMPARE(m_dev->ReadinessPolls(), 6); // one busy read after U, sum, end and each macro key
+    QCOMPARE(m_dev->KeyAssignments().keys(), QList<uint8_t>({1, 4, 5, 6}));
+    QCOMPARE(m_dev->ReadinessPolls(), 7); // one busy read after U, sum, end and each macro key
     QCOMPARE(hidden.count(), 1);
     QCOMPARE(int(m_worker->m_TaskCode), 0);
+    QTRY_COMPARE(box.count(), 1); // the message names the empty macro
+    QCOMPARE(box.at(0).at(0).toString(), GetLangText(1183).arg("m0"));
 }
 
 void TestDeviceMouseYx::readinessNeverReached_data()

@@ -22,6 +22,7 @@
 #include "tests/support/Contrast.h"
 #include "tests/support/FakeInputCapture.h"
 #include "tests/support/MessageAnswerer.h"
+#include "tests/support/MouseKeyRows.h"
 #include "macros/QGenderConfigInput.h"
 #include "macros/QUserKeyBordConfig.h"
 #include "mouse/QBackLineMange.h"
@@ -217,7 +218,7 @@ void TstMouseKeyPage::choiceAndDropReachTheMouse()
     // The user's configuration with a macro row: every button as stored, saved as shown.
     Choose(QStringLiteral("Burst"));
     QVERIFY(Idle());
-    QCOMPARE(UserConfig(), QStringLiteral("Burst"));
+    QTRY_COMPARE(UserConfig(), QStringLiteral("Burst")); // stored once the mouse took it
     QString levels, images, small;
     QBackLineMange store;
     store.Read(Config("Burst"), &levels, &images, &small);
@@ -301,8 +302,50 @@ void TstMouseKeyPage::choiceAndDropReachTheMouse()
     QCOMPARE(shownAtAnswer.count(refused), shownAtAnswer.size());
     Send(row, QEvent::MouseButtonPress, QPoint(40, 10)); // the row chooses as the panel does
     QVERIFY(Idle());
-    QCOMPARE(UserConfig(), QStringLiteral("Mine"));
+    QTRY_COMPARE(UserConfig(), QStringLiteral("Mine")); // stored once the mouse took it
     QCOMPARE(PageRows(Frame()), page);
+
+    // "Use default keys" resets the configuration in use alone: Base stays byte for byte
+    const QByteArray base = m_dir->readFile("Products/" + m_product + "/UserConfig/Base.xml");
+    QVERIFY(m_dir->writeFile("Products/" + m_product + "/UserConfig/Base/Base.xml", base + "<!-- factory -->"));
+    MessageAnswerer said(true);
+    qobject_cast<QGradualChangeLine *>(Frame()->Pages()->widget(1))->ResetButton()->click();
+    QVERIFY(Idle());
+    QCOMPARE(m_dir->readFile("Products/" + m_product + "/UserConfig/Base.xml"), base);
+    for (const LineKeyRecord &stored : QBackLineMange().Read(Config("Mine"), nullptr, nullptr, nullptr).value(m_product + "_side.png"))
+        QCOMPARE(stored.reName, QString());
+    if (second)
+        QCOMPARE(myx->DefaultRestores(), 1);
+    else
+        QCOMPARE(m20->KeyAt(24).toHex(), QByteArray("01080000")); // Back as it left the factory
+
+    // A macro without events holds up no choice: its button gets its own function, the message
+    // names it. A missing macro refuses the choice: not stored, the page shows the one in use.
+    QVERIFY(WriteMacroFile(*m_dir, m_product, "Hollow", QByteArray()));
+    const QByteArray burstFile = m_dir->readFile("Products/" + m_product + "/UserConfig/Burst.xml");
+    QVERIFY(m_dir->writeFile("Products/" + m_product + "/UserConfig/Hollow.xml", QByteArray(burstFile).replace("\"Burst\"", "\"Hollow\"")));
+    QVERIFY(m_dir->writeFile("Products/" + m_product + "/UserConfig/Lost.xml", QByteArray(burstFile).replace("\"Burst\"", "\"Lost\"")));
+    Choose(QStringLiteral("Hollow"));
+    QVERIFY(Idle());
+    QTRY_COMPARE(UserConfig(), QStringLiteral("Hollow"));
+    QCOMPARE((second ? myx->KeyAssignments().value(7) : m20->KeyAt(36)).toHex(), QByteArray("01010000"));
+    QTRY_VERIFY(said.shown().contains(GetLangText(1183).arg("Hollow")));
+    const QStringList hollow = PageRows(Frame());
+    Choose(QStringLiteral("Lost"));
+    QVERIFY(Idle());
+    QTRY_VERIFY(said.shown().contains(GetLangText(1184).arg("Lost") + ' ' + GetLangText(179)));
+    QCOMPARE(UserConfig(), QStringLiteral("Hollow"));
+    QCOMPARE(PageRows(Frame()), hollow);
+    // taken by the mouse but not stored as in use: the one in use is shown and sent again
+    CheckedSave::SetFaultForTest([](const QString &path) { return path.endsWith("_data.ini") ? ENOSPC : 0; });
+    Choose(QStringLiteral("Burst"));
+    QVERIFY(Idle());
+    QTRY_VERIFY(said.shown().contains(GetLangText(1186).arg("Burst")));
+    CheckedSave::SetFaultForTest(nullptr);
+    QVERIFY(Idle());
+    QCOMPARE(UserConfig(), QStringLiteral("Hollow"));
+    QCOMPARE(PageRows(Frame()), hollow);
+    QCOMPARE((second ? myx->KeyAssignments().value(7) : m20->KeyAt(36)).toHex(), QByteArray("01010000"));
 }
 
 void TstMouseKeyPage::damagedConfigurations()
@@ -526,7 +569,7 @@ void TstMouseKeyPage::userWalk()
     QVERIFY(QFile::exists(Config("Night")));
     Choose("Night");
     QVERIFY(Idle());
-    QCOMPARE(UserConfig(), QStringLiteral("Night"));
+    QTRY_COMPARE(UserConfig(), QStringLiteral("Night")); // stored once the mouse took it
     QCOMPARE(m20->KeyAt(36).toHex(), QByteArray("03010200"));
     QCOMPARE(m20->KeyAt(12).toHex(), QByteArray("01020000"));
 }

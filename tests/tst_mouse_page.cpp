@@ -869,7 +869,7 @@ private Q_SLOTS:
         QVERIFY(frame->Rows().isEmpty());
         Q_EMIT frame->ConfigDirs()->Itemclicked(QStringLiteral("Base"));
         QVERIFY(Idle());
-        QCOMPARE(chosen(), QStringLiteral("Base"));
+        QTRY_COMPARE(chosen(), QStringLiteral("Base")); // stored once the mouse took it
         QCOMPARE(m_dir->readFile(QStringLiteral("Products/QX3/UserConfig/Base.xml")), base);
     }
 
@@ -888,6 +888,7 @@ private Q_SLOTS:
         QCOMPARE(said.shown(), GetLangText(830));
         Q_EMIT panel->Itemclicked(kept);
         QVERIFY(Idle());
+        QTRY_COMPARE(std::unique_ptr<QSettings>(m_main->OpenProductDataIni())->value("default/UserConfig").toString(), kept); // stored once the mouse took it
         // read as the next start does: this process's settings objects share a cache per file
         const QString copy = m_dir->filePath(QStringLiteral("next-start.ini"));
         QVERIFY(QFile::copy(m_dir->filePath(QStringLiteral("Products/QM8/QM8_data.ini")), copy));

@@ -13,6 +13,7 @@
 #include "tests/support/TestProgramDir.h"
 
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
@@ -480,6 +481,12 @@ private Q_SLOTS:
         QTest::mouseClick(column->ResetButton(), Qt::LeftButton);
         CheckedSave::SetFaultForTest(nullptr);
         QVERIFY(answers.shown().contains(CheckedSave::FailureText(CheckedSave::Configuration, ENOSPC)));
+        QCOMPARE(m_dir->readFile(QStringLiteral("Products/QM8/UserConfig/Base.xml")), QByteArray("user's"));
+
+        // with another configuration in use Base keeps what the user put on it
+        std::unique_ptr<QSettings>(main.OpenProductDataIni())->setValue("default/UserConfig", "Burst");
+        QTest::mouseClick(column->ResetButton(), Qt::LeftButton);
+        QCOMPARE(changed.count(), 4);
         QCOMPARE(m_dir->readFile(QStringLiteral("Products/QM8/UserConfig/Base.xml")), QByteArray("user's"));
     }
 

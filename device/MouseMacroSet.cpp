@@ -1,0 +1,39 @@
+#include "device/MouseMacroSet.h"
+#include "device/QHid_Work_Interface.h"
+#include "macros/QJsonConfing.h"
+
+#include <QFileInfo>
+
+namespace {
+// A file the store reads whole whose image ends right after the macro's name.
+bool HoldsNoEvents(const QString &path, const QString &name)
+{
+    int runWay = 0, runOne = 0;
+    const QVector<uchar> image = QJsonConfing(QFileInfo(path).path()).ReadMacroData(name, &runWay, &runOne);
+    return !image.isEmpty() && image.size() == 1 + image.at(0);
+}
+} // namespace
+
+MouseMacroSet MouseMacroSet::Read(const QList<MouseKeyRow> &rows, const std::function<QString(const QString &)> &macroFile)
+{
+    MouseMacroSet set;
+    QList<QByteArray> data;
+    for (const MouseKeyRow &row : rows) {
+        const QString &name = row.reName;
+        if (row.valueType != 1 || set.sent.contains(name) || set.empty.contains(name) || set.unreadable.contains(name))
+            continue;
+        const QString path = macroFile(name);
+        const QByteArray events = path.isEmpty() ? QByteArray() : QJsonConfing::ReadMacroEvents(path);
+        if (!events.isEmpty()) {
+            set.sent.append(name);
+            data.append(events);
+        } else if (!path.isEmpty() && HoldsNoEvents(path, name)) {
+            set.empty.append(name);
+        } else {
+            set.unreadable.append(name);
+        }
+    }
+    if (!data.isEmpty() && set.unreadable.isEmpty())
+        set.block = BuildMacroBlock(data, &set.tooLarge);
+    return set;
+}
