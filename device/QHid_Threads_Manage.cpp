@@ -328,6 +328,7 @@ void QHid_Threads_Manage::Submit(const Command &command)
     {
         QMutexLocker lock(&m_Lock);
         Command c = command;
+        c.named = c.deviceId != 0;
         if (!c.deviceId)
             c.deviceId = m_CurrentDeviceId;
         bool replaced = false;
@@ -531,7 +532,7 @@ void QHid_Threads_Manage::run()
         }
         if (worker)
             Perform(worker, command);
-        else if (command.code == 6)
+        else if (command.code == 6 && command.named)
             KeyWriteWithoutWorker(command);
         if (command.code == 18)
             Q_EMIT HideBusy(); // the key page shows it; the write has ended, with or without a worker
@@ -546,7 +547,7 @@ void QHid_Threads_Manage::run()
 
 void QHid_Threads_Manage::KeyWriteWithoutWorker(const Command &c)
 {
-    // The keyboard went (or never had a worker): the one who sent the write hears it refused.
+    // The keyboard the page shows went: the page hears its write refused (and puts its file back).
     const QString file = c.strings.value(0);
     const int layer = c.strings.value(1).toInt();
     WriteLogLine(QStringLiteral("key write to device %1 refused: no worker (%2, layer %3)").arg(c.deviceId).arg(file).arg(layer));

@@ -139,11 +139,12 @@ private:
         QByteArray block;      // command 7: a copy of the 520-byte configuration block
         bool hasBlock = false;
         uchar byteArg = 0;
+        bool named = false; // the sender named its device (not "the current one")
     };
     // Queues a command for the current device; one that names its device keeps it.
     void Submit(const Command &command);
     void Perform(QHid_Work_Interface *worker, const Command &command);
-    // A key write whose device has no worker: answered as refused (manager's thread).
+    // A key write whose named device has no worker: answered as refused (manager's thread).
     void KeyWriteWithoutWorker(const Command &command);
     // The stage a mouse reported, once its data is read (GUI thread).
     void ApplyDpiLevel(uint32_t deviceId, uchar level);

@@ -254,6 +254,7 @@ bool QHid_Work_Interface::CheckAwake()
 {
     const QString code = RequestGrabCode();
     if (!IsAnswer(code)) {
+        WriteLogLine(QStringLiteral("键值未写入: 设备未应答 ") + m_KeyFile);
         if (!m_QuietKeyRefusal)
             PostMessgBox(970);
         Q_EMIT HideBusy();

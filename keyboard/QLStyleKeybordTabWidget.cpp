@@ -415,7 +415,9 @@ void QLStyleKeybordTabWidget::BuildPage(const QString &productFolder)
     KeyBoardWidget_Pro->BuildButtons(groups.value(0), display == 1 ? 1 : 0);
     parser.Clear(groups);
     m_worker = api && api->Manager() ? api->Manager()->CurrentWorker() : nullptr;
-    m_deviceId = m_worker ? m_worker->m_DeviceId.load() : 0;
+    // The tile's keyboard, even when its worker is not the manager's current one.
+    const DeviceRecord *shown = api ? api->CurrentDevice() : nullptr;
+    m_deviceId = shown ? shown->deviceId : m_worker ? m_worker->m_DeviceId.load() : 0;
     if (m_worker)
         m_workerConnections.append(connect(m_worker.data(), &QHid_Work_Interface::updataKeyboraddui, KeyBoardWidget_Pro,
                                            QOverload<uchar *>::of(&QMultifunKeyBoard::on_DispLagEffect)));
