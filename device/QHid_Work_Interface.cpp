@@ -882,7 +882,7 @@ bool QHid_Work_Interface::WriteKeyTable(bool causeSaid)
     // Every layer is built: a macro's entry holds its place in the list of all layers' macros.
     QStringList macros, empty;
     QVector<QByteArray> built(layers.size()), bases(layers.size());
-    QVector<bool> holdsEmpty(layers.size(), false);
+    QVector<bool> holdsEmpty(layers.size(), false), hasBase(layers.size(), true);
     const QString macroDir = productDir + QStringLiteral("/moidefConfig");
     for (int L = 0; L < layers.size(); ++L) {
         uchar *table = nullptr;
@@ -897,6 +897,7 @@ bool QHid_Work_Interface::WriteKeyTable(bool causeSaid)
         } else {
             table = KeyTableFromLayout(layoutPath, L);
         }
+        hasBase[L] = table != nullptr;
         if (!table)
             table = static_cast<uchar *>(calloc(520, 1));
         bases[L] = QByteArray(reinterpret_cast<const char *>(table), 520);
@@ -936,7 +937,13 @@ bool QHid_Work_Interface::WriteKeyTable(bool causeSaid)
     QVector<int> send{m_ChangedLayer};
     for (int L = 0; L < layers.size(); ++L) {
         const auto sent = m_SentLayers.constFind(L);
-        if (L != m_ChangedLayer && built.at(L) != (sent != m_SentLayers.cend() ? sent.value() : bases.at(L)))
+        if (L == m_ChangedLayer || built.at(L) == (sent != m_SentLayers.cend() ? sent.value() : bases.at(L)))
+            continue;
+        // Without its factory table a layer would get zeros for every key not assigned: only a
+        // write of that layer itself sends it.
+        if (!hasBase.at(L))
+            WriteLogLine(QString::asprintf("键层: %d 无默认键值, 未随其他层写入", L));
+        else
             send.append(L);
     }
     bool toldEmpty = false;

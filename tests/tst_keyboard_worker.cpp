@@ -774,6 +774,7 @@ void TestKeyboardWorker::keysOnEveryLayer()
     ZR_2_0_KeyboradThread *w = NewWorker(r);
     QSignalSpy result(w, &ZR_2_0_KeyboradThread::ChangeResetKeyvalueRetul);
     QSignalSpy box(w, &ZR_2_0_KeyboradThread::MessgBox);
+    QSettings(DataIni(), QSettings::IniFormat).setValue(QStringLiteral("Fn_default/KeyCode"), QStringLiteral("00")); // the Fn layer's own
     // Three layers "key=macro" or "key=8 hex digits"; layer 0 changed. Esc 8, Q 16, F9 76.
     auto write = [&](const QStringList &layers) {
         QString xml = QStringLiteral("<?xml version=\"1.0\"?>\n<KeyBoardRoot>");
