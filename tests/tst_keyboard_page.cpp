@@ -534,10 +534,18 @@ void TestKeyboardPage::restoreAndDrop()
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(m_dir->filePath("Products/QK75/UserConfig/.TempBase.xml")), 5000);
     {
         MessageAnswerer yes(true);
+        HID_API::instance()->Manager()->SetCurrentDeviceId(0); // another device current: the page's keyboard is sent
+        emu::ClearTraffic();
         m_page->on_MacroFileChangge(QStringLiteral("Macro1"));
         QCOMPARE(yes.count(), 1);
     }
     QCOMPARE(sent.count(), 3);
+    const auto keysSent = [this] {
+        const QVector<emu::Traffic> log = emu::TrafficLog(m_node, emu::Traffic::Write);
+        return std::any_of(log.cbegin(), log.cend(), [](const emu::Traffic &t) { return t.bytes.size() > 1 && t.bytes.at(1) == 0x01; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(keysSent(), 5000);
+    HID_API::instance()->Manager()->SetCurrentDeviceId(m_node);
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(m_dir->filePath("Products/QK75/UserConfig/.TempBase.xml")), 5000);
     {
         // the page emptied while the question is shown (its exit would follow the question):
