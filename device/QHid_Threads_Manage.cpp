@@ -2,6 +2,7 @@
 #include "app/LogWriter.h"
 #include "app/MainWidget.h"
 #include "app/ProductCatalogue.h"
+#include "app/QXM_Process.h"
 #include "device/DeviceRecord.h"
 #include "device/QHid_Work_Interface.h"
 #include "device/ZR_2_0_KeyboradThread.h"
@@ -327,11 +328,14 @@ void QHid_Threads_Manage::Submit(const Command &command)
     {
         QMutexLocker lock(&m_Lock);
         Command c = command;
+        c.named = c.deviceId != 0;
         if (!c.deviceId)
             c.deviceId = m_CurrentDeviceId;
         bool replaced = false;
+        // A key write takes the place of a waiting one of its kind only: a quiet write (a
+        // configuration put back) never swallows one whose refusal the user is to hear.
         for (Command &waiting : m_Pending)
-            if (waiting.code == c.code && waiting.deviceId == c.deviceId) {
+            if (waiting.code == c.code && waiting.deviceId == c.deviceId && (c.code != 6 || waiting.byteArg == c.byteArg)) {
                 waiting = c; // the newer request of the same command wins (a dragged slider)
                 replaced = true;
                 break;
@@ -392,10 +396,11 @@ void QHid_Threads_Manage::on_KeyBoard_Keys_Chenge(QString file, uchar ChangeLev)
     QueueKeyWrite(file, ChangeLev, false);
 }
 
-void QHid_Threads_Manage::QueueKeyWrite(const QString &file, uchar layer, bool quiet)
+void QHid_Threads_Manage::QueueKeyWrite(const QString &file, uchar layer, bool quiet, uint32_t deviceId)
 {
     Command c;
     c.code = 6;
+    c.deviceId = deviceId;
     c.strings << file << QString::number(layer);
     c.byteArg = quiet;
     Submit(c);
@@ -527,6 +532,8 @@ void QHid_Threads_Manage::run()
         }
         if (worker)
             Perform(worker, command);
+        else if (command.code == 6 && command.named)
+            KeyWriteWithoutWorker(command);
         if (command.code == 18)
             Q_EMIT HideBusy(); // the key page shows it; the write has ended, with or without a worker
         QMutexLocker lock(&m_Lock);
@@ -536,6 +543,18 @@ void QHid_Threads_Manage::run()
         if (m_RetiredCount > 0) // a worker removed during this command may go now
             QMetaObject::invokeMethod(this, [this] { ReapRetired(); }, Qt::QueuedConnection);
     }
+}
+
+void QHid_Threads_Manage::KeyWriteWithoutWorker(const Command &c)
+{
+    // The keyboard the page shows went: the page hears its write refused (and puts its file back).
+    const QString file = c.strings.value(0);
+    const int layer = c.strings.value(1).toInt();
+    WriteLogLine(QStringLiteral("key write to device %1 refused: no worker (%2, layer %3)").arg(c.deviceId).arg(file).arg(layer));
+    Q_EMIT mChangeResetKeyvalueRetul(false, file, layer);
+    Q_EMIT HideBusy();
+    if (!c.byteArg)
+        QMetaObject::invokeMethod(this, [this] { Q_EMIT MessgBox(GetLangText(1174)); }, Qt::QueuedConnection);
 }
 
 void QHid_Threads_Manage::Perform(QHid_Work_Interface *worker, const Command &c)
@@ -573,12 +592,16 @@ void QHid_Threads_Manage::Perform(QHid_Work_Interface *worker, const Command &c)
         if (main)
             main->SetRestoreFlag(true);
         worker->m_KeyFile = c.strings.value(0);
+        worker->m_QuietKeyRefusal = false; // the restore's key writes say their refusals
         worker->RecoverConfig();
         if ((main = MainWidget::instance()))
             main->SetRestoreFlag(false);
         Q_EMIT HideBusy();
         break;
-    case 18: worker->WriteKeys(); break;
+    case 18:
+        worker->m_QuietKeyRefusal = false;
+        worker->WriteKeys();
+        break;
     case 19:
         Q_EMIT ShowBusy();
         worker->SetParam(c.byteArg, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu);

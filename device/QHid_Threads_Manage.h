@@ -63,7 +63,9 @@ public:
     // Blocks until no command runs or waits (tests and shutdown); false on time-out.
     bool WaitIdle(int timeoutMs);
     // A key write; a quiet one's refusal shows no message of its own (another message covers it).
-    void QueueKeyWrite(const QString &file, uchar layer, bool quiet);
+    // deviceId: the keyboard it is for (0: the current device); one whose worker has gone is
+    // answered as refused, and said so unless quiet.
+    void QueueKeyWrite(const QString &file, uchar layer, bool quiet, uint32_t deviceId = 0);
 
 Q_SIGNALS:
     void UpdataHidDevice(uint comID, uchar updadaEven);
@@ -137,10 +139,13 @@ private:
         QByteArray block;      // command 7: a copy of the 520-byte configuration block
         bool hasBlock = false;
         uchar byteArg = 0;
+        bool named = false; // the sender named its device (not "the current one")
     };
     // Queues a command for the current device; one that names its device keeps it.
     void Submit(const Command &command);
     void Perform(QHid_Work_Interface *worker, const Command &command);
+    // A key write whose named device has no worker: answered as refused (manager's thread).
+    void KeyWriteWithoutWorker(const Command &command);
     // The stage a mouse reported, once its data is read (GUI thread).
     void ApplyDpiLevel(uint32_t deviceId, uchar level);
     // Waits until no command runs on the worker (null: on any), for at most kBusyBoundMs;

@@ -254,6 +254,7 @@ bool QHid_Work_Interface::CheckAwake()
 {
     const QString code = RequestGrabCode();
     if (!IsAnswer(code)) {
+        WriteLogLine(QStringLiteral("键值未写入: 设备未应答 ") + m_KeyFile);
         if (!m_QuietKeyRefusal)
             PostMessgBox(970);
         Q_EMIT HideBusy();
@@ -878,7 +879,11 @@ bool QHid_Work_Interface::WriteKeyTable(bool causeSaid)
                     positions.insert(k->KeyName, k->keypos);
         parser.Clear(groups);
     }
-    QStringList macros;
+    // Every layer is built: a macro's entry holds its place in the list of all layers' macros.
+    QStringList macros, empty;
+    QVector<QByteArray> built(layers.size()), bases(layers.size());
+    QVector<bool> holdsEmpty(layers.size(), false), hasBase(layers.size(), true);
+    const QString macroDir = productDir + QStringLiteral("/moidefConfig");
     for (int L = 0; L < layers.size(); ++L) {
         uchar *table = nullptr;
         if (L == 1) {
@@ -892,8 +897,10 @@ bool QHid_Work_Interface::WriteKeyTable(bool causeSaid)
         } else {
             table = KeyTableFromLayout(layoutPath, L);
         }
+        hasBase[L] = table != nullptr;
         if (!table)
             table = static_cast<uchar *>(calloc(520, 1));
+        bases[L] = QByteArray(reinterpret_cast<const char *>(table), 520);
         for (const QString &name : keyOrder.at(L)) {
             const _KeyValueInfo *a = layers.at(L)->value(name);
             const int pos = positions.value(name, -1);
@@ -902,10 +909,17 @@ bool QHid_Work_Interface::WriteKeyTable(bool causeSaid)
             if (a->type == 8) {
                 std::memcpy(table + pos, a->value, 4);
             } else if (a->type == 3) {
+                // A macro without events plays nothing: its keys keep their own entry.
+                if (empty.contains(a->LeftValue) || (!macros.contains(a->LeftValue) && IsEmptyMacro(a->LeftValue))) {
+                    if (!empty.contains(a->LeftValue))
+                        empty.append(a->LeftValue);
+                    holdsEmpty[L] = true;
+                    continue;
+                }
                 if (!macros.contains(a->LeftValue))
                     macros.append(a->LeftValue);
                 int runWay = 0, runOne = 1;
-                const QString file = QJsonConfing::MacroFilePath(productDir + QStringLiteral("/moidefConfig"), a->LeftValue);
+                const QString file = QJsonConfing::MacroFilePath(macroDir, a->LeftValue);
                 if (!file.isEmpty())
                     QJsonConfing::ReadRunMode(file, runWay, runOne);
                 table[pos] = 0x03;
@@ -914,20 +928,50 @@ bool QHid_Work_Interface::WriteKeyTable(bool causeSaid)
                 table[pos + 3] = static_cast<uchar>(macros.indexOf(a->LeftValue));
             }
         }
-        if (L == m_ChangedLayer) {
-            msleep(static_cast<unsigned long>(Ms(200)));
-            if (!SendKeyPackets(table, L)) {
-                WriteLogLine(QString::asprintf("键层: %d修改键值失败", L));
-                if (MainWidget *main = MainWidget::instance())
-                    main->SetDeviceWriteResult(false);
-                Q_EMIT HideBusy();
-                return false;
-            }
-            WriteLogLine(QString::asprintf("键层: %d修改键值成功", L));
-        } else {
-            free(table);
-        }
+        built[L] = QByteArray(reinterpret_cast<const char *>(table), 520);
+        free(table);
     }
+    // The changed layer goes first; then every other layer the keyboard may not hold as built:
+    // one sent otherwise by this worker, or, not sent since it started, one that is not its
+    // factory table (Fn keys or macros the page puts on every layer, macro numbers and counts).
+    QVector<int> send{m_ChangedLayer};
+    for (int L = 0; L < layers.size(); ++L) {
+        const auto sent = m_SentLayers.constFind(L);
+        if (L == m_ChangedLayer || built.at(L) == (sent != m_SentLayers.cend() ? sent.value() : bases.at(L)))
+            continue;
+        // Without its factory table a layer would get zeros for every key not assigned: only a
+        // write of that layer itself sends it.
+        if (!hasBase.at(L))
+            WriteLogLine(QString::asprintf("键层: %d 无默认键值, 未随其他层写入", L));
+        else
+            send.append(L);
+    }
+    bool toldEmpty = false;
+    for (int L : qAsConst(send)) {
+        auto *table = static_cast<uchar *>(malloc(520));
+        std::memcpy(table, built.at(L).constData(), 520);
+        m_SentLayers.remove(L); // a failed send leaves the layer unknown
+        msleep(static_cast<unsigned long>(Ms(200)));
+        if (!SendKeyPackets(table, L)) {
+            WriteLogLine(QString::asprintf("键层: %d修改键值失败", L));
+            if (MainWidget *main = MainWidget::instance())
+                main->SetDeviceWriteResult(false);
+            Q_EMIT HideBusy();
+            return false;
+        }
+        m_SentLayers.insert(L, built.at(L));
+        toldEmpty = toldEmpty || holdsEmpty.at(L);
+        WriteLogLine(QString::asprintf("键层: %d修改键值成功", L));
+    }
+    // Keys of an empty macro on a layer sent: the user hears which macro, once per configuration.
+    const QString told = toldEmpty ? m_KeyFile + QLatin1Char('\n') + empty.join(QLatin1Char('\n')) : QString();
+    if (!told.isEmpty() && told != m_EmptyMacrosTold) {
+        WriteLogLine(QStringLiteral("keys of empty macros written as their own keys: ") + empty.join(QStringLiteral(", ")));
+        const QString names = empty.join(QStringLiteral(", "));
+        QMetaObject::invokeMethod(this, [this, names] { Q_EMIT MessgBox(GetLangText(1173).arg(names)); });
+    }
+    if (toldEmpty || empty.isEmpty())
+        m_EmptyMacrosTold = told;
     if (MainWidget *main = MainWidget::instance())
         main->SetDeviceWriteResult(true);
     DelayMs(Ms(100));
@@ -958,6 +1002,17 @@ QString QHid_Work_Interface::MacroFile(const QString &name) const
     if (!IsSafeFileComponent(folder))
         return QString();
     return QJsonConfing::MacroFilePath(QStringLiteral("%1/Products/%2/moidefConfig").arg(AppDirPath(), folder), name);
+}
+
+bool QHid_Work_Interface::IsEmptyMacro(const QString &name) const
+{
+    const QString file = MacroFile(name);
+    if (file.isEmpty())
+        return false;
+    int runWay = 0, runOne = 0;
+    const QVector<uchar> image = QJsonConfing(QFileInfo(file).path()).ReadMacroData(name, &runWay, &runOne);
+    // The image holds its name and nothing after it: read whole, no events.
+    return !image.isEmpty() && image.size() == 1 + image.at(0);
 }
 
 QByteArray QHid_Work_Interface::MacroFileToBytes(const QStringList &macros, bool *tooLarge)

@@ -4,6 +4,7 @@
 // restart rule, and the packet transfers (echoed upload packets, configuration images, key
 // tables, macros, the mouse key map and table reads).
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -34,6 +35,10 @@ public:
     // A key write whose failure another message already covers (a configuration put back):
     // it answers, but shows nothing of its own.
     bool m_QuietKeyRefusal = false;
+    // The key tables this worker last sent its device, by layer, as built (before the header);
+    // a layer not here was not sent since the worker started, or its send failed. Read and
+    // written by the thread that writes the keys only.
+    QHash<int, QByteArray> m_SentLayers;
     std::atomic<uint8_t> m_ListenFlag{0};
     DeviceRecord *m_Device = nullptr;
     DeviceRecord *m_CommandDevice = nullptr;
@@ -168,9 +173,16 @@ protected:
     // The macro file of a name in the device's product folder; empty when folder or name is
     // not one safe path component.
     QString MacroFile(const QString &name) const;
+    // A macro whose file reads and holds no events (a Reset, an imported or hand-made file): its
+    // keys are written as their own key and it stays out of the macro block.
+    bool IsEmptyMacro(const QString &name) const;
 
     int m_ReplyTimeout = kDefaultReplyTimeoutMs;
     int m_Retransmissions = kDefaultRetransmissions;
+
+private:
+    // The key file and empty macros last told of: one message per configuration, not per layer.
+    QString m_EmptyMacrosTold;
 };
 
 // Helpers of the transfers.

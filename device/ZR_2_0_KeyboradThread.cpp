@@ -758,7 +758,8 @@ void ZR_2_0_KeyboradThread::WriteDiyColorMap()
 }
 
 // What keeps the key file from reaching the keyboard before anything is sent: the text that
-// says so (a macro named), or 0 and an empty name when it can go.
+// says so (a macro named), or 0 and an empty name when it can go. A macro with no events does
+// not keep it: its keys are written as their own key. Every refusal leaves a log line.
 uint ZR_2_0_KeyboradThread::KeyFileRefusal(QString *macro)
 {
     QVector<QStringList> order;
@@ -772,18 +773,28 @@ uint ZR_2_0_KeyboradThread::KeyFileRefusal(QString *macro)
                 macros.append(info->LeftValue);
         }
     FreeKeyProfileLayers(layers);
-    for (const QString &name : qAsConst(macros))
-        if (!text && QJsonConfing::ReadMacroEvents(MacroFile(name)).isEmpty()) {
-            *macro = name;
+    if (text)
+        WriteLogLine(QString::asprintf("键值未写入: 第%d层不在键值文件中 ", m_ChangedLayer) + m_KeyFile);
+    for (auto it = macros.begin(); !text && it != macros.end();) {
+        if (IsEmptyMacro(*it)) {
+            it = macros.erase(it); // left out of the block, as the key write leaves it out
+        } else if (QJsonConfing::ReadMacroEvents(MacroFile(*it)).isEmpty()) {
+            *macro = *it;
             text = 771;
+            WriteLogLine(QStringLiteral("键值未写入: 宏 %1 无法读取 ").arg(*it) + m_KeyFile);
+        } else {
+            ++it;
         }
+    }
     if (!text && !macros.isEmpty()) {
         // The block must fit the device's pieces: eight of 512 bytes wired, sixteen by the receiver.
         bool tooLarge = false;
         const int data = MacroFileToPackets(macros, &tooLarge).size() - 8;
         const bool wired = m_Device && m_Device->connectionState == StateWired;
-        if (tooLarge || (wired ? data / 512 > 8 : (data + 511) / 512 > 16))
+        if (tooLarge || (wired ? data / 512 > 8 : (data + 511) / 512 > 16)) {
             text = 131;
+            WriteLogLine(QStringLiteral("键值未写入: 宏数据过大 ") + m_KeyFile);
+        }
     }
     return text;
 }
@@ -805,6 +816,9 @@ void ZR_2_0_KeyboradThread::WriteKeys()
     Q_EMIT ChangeResetKeyvalueRetul(ok, m_KeyFile, m_ChangedLayer);
     Q_EMIT HideBusy();
     StartListening();
+    if (!ok)
+        WriteLogLine(QStringLiteral("键值写入失败 (%1%2): ").arg(text).arg(m_QuietKeyRefusal ? QStringLiteral(", said by the choice") : QString())
+                     + m_KeyFile);
     if (!ok && !m_QuietKeyRefusal)
         QMetaObject::invokeMethod(this, [this, text, macro] {
             Q_EMIT MessgBox(macro.isEmpty() ? GetLangText(text) : GetLangText(text).arg(macro));
@@ -818,6 +832,8 @@ void ZR_2_0_KeyboradThread::RecoverConfig()
         return;
     const uint8_t state = d->connectionState;
     const bool wired = state == StateWired;
+    // The keyboard goes back to its factory tables: what this worker sent it before is gone.
+    m_SentLayers.clear();
     if (state == StateWirelessAwake || state == StateWirelessAsleep) {
         uchar report[20];
         KeyboardCommandBuilder::ShortRequest(report, d->reportId, 0x06, 0x01);

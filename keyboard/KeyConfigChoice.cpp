@@ -53,14 +53,26 @@ bool KeyConfigChoice::Start(const Setup &setup, const QString &name, QString *re
     if (IsSafeFileComponent(name) && ConfigDirFiles::IsSafeName(name))
         layers = QConfigBuildManage_Pro().ReadKeyConfig(path, &order);
     const bool read = !layers.isEmpty();
+    // Refused before anything is sent: a macro whose file is missing or does not read. One that
+    // reads and holds no events goes; the keyboard gets its keys as their own.
     QString missing;
     for (int l = 0; l < order.size() && missing.isEmpty(); ++l)
         for (const QString &key : order.at(l)) {
             const _KeyValueInfo *info = layers.at(l)->value(key);
+            if (info->type != 3)
+                continue;
             const QString file = QJsonConfing::MacroFilePath(setup.macroDir, info->LeftValue);
-            if (info->type == 3 && (file.isEmpty() || !QFileInfo(file).isFile())) {
+            if (file.isEmpty() || !QFileInfo(file).isFile()) {
                 missing = GetLangText(770).arg(key, info->LeftValue);
                 break;
+            }
+            if (QJsonConfing::ReadMacroEvents(file).isEmpty()) {
+                int runWay = 0, runOne = 0;
+                const QVector<uchar> image = QJsonConfing(setup.macroDir).ReadMacroData(info->LeftValue, &runWay, &runOne);
+                if (image.isEmpty() || image.size() != 1 + image.at(0)) {
+                    missing = GetLangText(771).arg(info->LeftValue);
+                    break;
+                }
             }
         }
     const int count = std::max<int>(setup.layerNames.size(), layers.size());

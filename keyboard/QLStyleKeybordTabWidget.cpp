@@ -142,7 +142,9 @@ QLStyleKeybordTabWidget::QLStyleKeybordTabWidget(QWidget *parent) : QWidget(pare
     connect(ButResetConfing, &QPushButton::clicked, this, &QLStyleKeybordTabWidget::on_ButResetConfing_clicked);
     if (HID_API *api = HID_API::instance()) {
         if (QHid_Threads_Manage *manager = api->Manager()) {
-            connect(this, &QLStyleKeybordTabWidget::SetKeyboardKeys, manager, &QHid_Threads_Manage::on_KeyBoard_Keys_Chenge);
+            connect(this, &QLStyleKeybordTabWidget::SetKeyboardKeys, manager, [this, manager](const QString &file, uchar layer) {
+                manager->QueueKeyWrite(file, layer, false, m_deviceId);
+            });
             connect(this, &QLStyleKeybordTabWidget::ResetKeyboradConfig, manager,
                     &QHid_Threads_Manage::on_ResetKeyboradConfig);
             connect(manager, &QHid_Threads_Manage::mThreadInputKeyBoradLightChange, this,
@@ -152,8 +154,8 @@ QLStyleKeybordTabWidget::QLStyleKeybordTabWidget(QWidget *parent) : QWidget(pare
             connect(manager, &QHid_Threads_Manage::mChangeResetKeyvalueRetul, this,
                     &QLStyleKeybordTabWidget::on_KeysWritten);
             // A put-back's refusal is said by the choice's own message.
-            connect(m_choice, &KeyConfigChoice::SendLayer, manager, [manager](const QString &file, uchar layer) {
-                manager->QueueKeyWrite(file, layer, KeyConfigChoice::IsPutBack(file));
+            connect(m_choice, &KeyConfigChoice::SendLayer, manager, [this, manager](const QString &file, uchar layer) {
+                manager->QueueKeyWrite(file, layer, KeyConfigChoice::IsPutBack(file), m_deviceId);
             });
         }
     }
@@ -413,6 +415,9 @@ void QLStyleKeybordTabWidget::BuildPage(const QString &productFolder)
     KeyBoardWidget_Pro->BuildButtons(groups.value(0), display == 1 ? 1 : 0);
     parser.Clear(groups);
     m_worker = api && api->Manager() ? api->Manager()->CurrentWorker() : nullptr;
+    // The tile's keyboard, even when its worker is not the manager's current one.
+    const DeviceRecord *shown = api ? api->CurrentDevice() : nullptr;
+    m_deviceId = shown ? shown->deviceId : m_worker ? m_worker->m_DeviceId.load() : 0;
     if (m_worker)
         m_workerConnections.append(connect(m_worker.data(), &QHid_Work_Interface::updataKeyboraddui, KeyBoardWidget_Pro,
                                            QOverload<uchar *>::of(&QMultifunKeyBoard::on_DispLagEffect)));
@@ -526,6 +531,7 @@ void QLStyleKeybordTabWidget::Leave(bool toDeviceList)
         disconnect(c);
     m_workerConnections.clear();
     m_worker = nullptr;
+    m_deviceId = 0;
     if (m_choice->Running())
         if (MainWidget *main = MainWidget::instance())
             main->HoldBusy(false);

@@ -174,6 +174,8 @@ private:
     bool m_leaveHeld = false; // a leave asked inside a wait follows it
     bool m_notStored = false; // the shown layer holds a drop its file refused
     QPointer<QHid_Work_Interface> m_worker;
+    // The keyboard the page shows: its key writes go to it, not to a device opened since.
+    uint32_t m_deviceId = 0;
     QList<QMetaObject::Connection> m_workerConnections;
     QPointer<QDisplayInformation> m_popup;
     static QLStyleKeybordTabWidget *s_instance;

@@ -169,6 +169,15 @@ void TestDeviceManager::noCurrentWorkerDoesNothing()
     m_manager->on_KeyBoradLightMColor();
     QVERIFY(m_manager->WaitIdle(5000));
     QVERIFY(w->Calls().isEmpty());
+    // a key write goes to the keyboard it names; one whose keyboard has no worker is answered and said
+    QueuedSignalSpy answer(m_manager, &QHid_Threads_Manage::mChangeResetKeyvalueRetul);
+    QueuedSignalSpy said(m_manager, &QHid_Threads_Manage::MessgBox);
+    m_manager->QueueKeyWrite(QStringLiteral("k.xml"), 1, false, 7);
+    m_manager->QueueKeyWrite(QStringLiteral("k.xml"), 2, false, 9);
+    QVERIFY(m_manager->WaitIdle(5000));
+    QCOMPARE(w->Calls(), QStringList({"keys:k.xml/1"}));
+    QTRY_COMPARE(said.size(), 1);
+    QCOMPARE(answer.value(0), QList<QVariant>({false, "k.xml", 2}));
 }
 
 void TestDeviceManager::oneCommandAtATimeAndKeptRequests()
@@ -196,8 +205,9 @@ void TestDeviceManager::runningArgumentsUntouched()
     QTRY_VERIFY(!w->Calls().isEmpty());
     m_manager->on_KeyBoard_Keys_Chenge(QStringLiteral("b.xml"), 2);
     m_manager->on_KeyBoard_Keys_Chenge(QStringLiteral("c.xml"), 3); // the user's last change wins
+    m_manager->QueueKeyWrite(QStringLiteral("p.xml"), 0, true); // a quiet put-back takes no place of it
     QVERIFY(m_manager->WaitIdle(5000));
-    QCOMPARE(w->Calls(), QStringList({"keys:a.xml/1", "keys:c.xml/3"}));
+    QCOMPARE(w->Calls(), QStringList({"keys:a.xml/1", "keys:c.xml/3", "keys:p.xml/0"}));
 }
 
 void TestDeviceManager::configBlockCommand()

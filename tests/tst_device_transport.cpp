@@ -443,22 +443,24 @@ void TestDeviceTransport::wirelessKeyTable()
     QSignalSpy unsleep(w, &QHid_Work_Interface::unSleepTime);
     QVERIFY(w->WriteKeyTable());
     QCOMPARE(unsleep.count(), 1);
-    // only layer 2 went out: 37 packets of command 1, byte 4 = 0x2E, the last 0x28
+    // layer 2 went out first: 37 packets of command 1, byte 4 = 0x2E, the last 0x28; then layer 0,
+    // which holds a macro (layer 1 is its factory table)
     QVector<QByteArray> keyPackets;
     for (const Traffic &t : emu::TrafficLog(m_node, Traffic::Write))
         if (uint8_t(t.bytes[1]) == 0x01)
             keyPackets.append(t.bytes);
-    QCOMPARE(keyPackets.size(), 37);
+    QCOMPARE(keyPackets.size(), 74);
     for (int i = 0; i < 37; ++i) {
         QCOMPARE(int(uint8_t(keyPackets[i][2])), 37);
         QCOMPARE(int(uint8_t(keyPackets[i][3])), i);
         QCOMPARE(int(uint8_t(keyPackets[i][4])), i < 36 ? 0x2E : 0x28);
         QCOMPARE(uint8_t(keyPackets[i][19]), emu::Sum19(keyPackets[i]));
+        QCOMPARE(int(uint8_t(keyPackets[37 + i][4])), i < 36 ? 0x0E : 0x08);
     }
     QCOMPARE(keyPackets[36].mid(9, 4), QByteArray::fromHex("00005aa5"));
     const QByteArray table = m_dev->KeyLayer(2);
     QCOMPARE(table.size(), 520);
-    QVERIFY(m_dev->KeyLayer(0).isEmpty());
+    QCOMPARE(m_dev->KeyLayer(0).mid(8, 4), QByteArray::fromHex("03020300")); // Esc: macro m1, index 0
     // layout defaults of layer 2 ("Esc" at 8 is 0x00 0x29 0x00 0x00), the assignments over them
     QCOMPARE(table.mid(8, 4), QByteArray::fromHex("00290000"));
     QCOMPARE(table.mid(16, 4), QByteArray::fromHex("0a0b0c0d"));   // Q at keypos 16

@@ -3,6 +3,7 @@
 // it opens; the configuration list file and its drops.
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/MessageAnswerer.h"
+#include "tests/support/MouseKeyRows.h"
 #include "app/CheckedSave.h"
 #include "app/MainWidget.h"
 #include "app/NestedWait.h"
@@ -514,7 +515,8 @@ void TestKeyboardPage::restoreAndDrop()
     QTRY_VERIFY_WITH_TIMEOUT(!emu::TrafficLog(m_node, emu::Traffic::Write).isEmpty() ||
                                  !emu::TrafficLog(m_node, emu::Traffic::SendFeature).isEmpty(),
                              5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(m_dir->filePath("Products/QK75/UserConfig/.TempBase.xml")), 5000);
+    // the first write also sends the layers the keyboard may not hold as Base has them
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(m_dir->filePath("Products/QK75/UserConfig/.TempBase.xml")), 15000);
 
     // a macro row dropped on a key is stored by the macro's name; a changed macro asks to send
     QConfigList *macros = m_page->ConfigLists().at(2);
@@ -535,10 +537,18 @@ void TestKeyboardPage::restoreAndDrop()
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(m_dir->filePath("Products/QK75/UserConfig/.TempBase.xml")), 5000);
     {
         MessageAnswerer yes(true);
+        HID_API::instance()->Manager()->SetCurrentDeviceId(0); // another device current: the page's keyboard is sent
+        emu::ClearTraffic();
         m_page->on_MacroFileChangge(QStringLiteral("Macro1"));
         QCOMPARE(yes.count(), 1);
     }
     QCOMPARE(sent.count(), 3);
+    const auto keysSent = [this] {
+        const QVector<emu::Traffic> log = emu::TrafficLog(m_node, emu::Traffic::Write);
+        return std::any_of(log.cbegin(), log.cend(), [](const emu::Traffic &t) { return t.bytes.size() > 1 && t.bytes.at(1) == 0x01; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(keysSent(), 5000);
+    HID_API::instance()->Manager()->SetCurrentDeviceId(m_node);
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(m_dir->filePath("Products/QK75/UserConfig/.TempBase.xml")), 5000);
     {
         // the page emptied while the question is shown (its exit would follow the question):
@@ -946,6 +956,21 @@ void TestKeyboardPage::chooseConfiguration()
     QCOMPARE(m_dir->readFile("Products/QK75/UserConfig/Odd.xml"), QByteArray("<Backinfos/>"));
     QCOMPARE(ini().toString(), QStringLiteral("Base"));
     QCOMPARE(m_page->ConfigenameLabel->text(), GetLangText(776).arg("Base"));
+
+    // a macro emptied by a Reset blocks nothing: the configuration is chosen, its key plays its
+    // own and the macro is named; a key dropped there is written
+    QVERIFY(WriteMacroFile(*m_dir, QStringLiteral("QK75"), QStringLiteral("Nope"), QByteArray()));
+    QTest::mousePress(profiles->Row(profiles->FindItem(QStringLiteral("Gone"))), Qt::LeftButton, {}, QPoint(40, 10));
+    QTRY_COMPARE_WITH_TIMEOUT(ini().toString(), QStringLiteral("Gone"), 10000);
+    QTRY_VERIFY(ok.shown().contains(GetLangText(1173).arg("Nope")));
+    QCOMPARE(table(0, "Q"), QByteArray("00140000"));
+    QConfigList *keys = m_page->ConfigLists().at(0);
+    const QPoint qAt = board->KeyByName(QStringLiteral("Q"))->mapToGlobal(board->KeyByName(QStringLiteral("Q"))->rect().center());
+    Q_EMIT keys->DragLeftMove(qAt);
+    board->on_MouseDrawMove(qAt);
+    QTest::mousePress(keys->Row(keys->FindItem(QStringLiteral("A"))), Qt::LeftButton);
+    QTest::mouseRelease(keys->Row(keys->FindItem(QStringLiteral("A"))), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(table(0, "Q"), QByteArray("00040000"), 10000);
 
     // without a usable stored name any configuration can be chosen, and is stored
     QSettings(m_dir->filePath("Products/QK75/QK75_data.ini"), QSettings::IniFormat).setValue("default/UserConfig", "../x");
