@@ -56,7 +56,6 @@ private Q_SLOTS:
     void restoreWired();
     void restoreReceiverAndMissingDefaults();
     void keysAndMacros();
-    void keysOnEveryLayer_data();
     void keysOnEveryLayer();
 
 private:
@@ -800,63 +799,57 @@ void TestKeyboardWorker::keysAndMacros()
     QCOMPARE(pops.count(), 0);
 }
 
-void TestKeyboardWorker::keysOnEveryLayer_data()
-{
-    QTest::addColumn<int>("kind");
-    QTest::newRow("wired") << 0;
-    QTest::newRow("receiver") << 1;
-}
-
 void TestKeyboardWorker::keysOnEveryLayer()
 {
-    QFETCH(int, kind);
-    ZR_2_0_KeyboradThread *w = NewWorker(Open(kind ? Model::KeyboardReceiver : Model::KeyboardWired, kind));
-    QSignalSpy box(w, &ZR_2_0_KeyboradThread::MessgBox);
-    QSettings(DataIni(), QSettings::IniFormat).setValue(QStringLiteral("Fn_default/KeyCode"), QStringLiteral("00"));
-    // layers of "key=macro" or "key=8 hex digits"; true when written, with the number of tables sent
-    int tables = 0;
-    auto write = [&](const QStringList &layers) {
-        QString xml = QStringLiteral("<KeyBoardRoot>");
-        for (int l = 0; l < layers.size(); ++l)
-            xml += QStringLiteral("<Keylevel_ID ID=\"%1\">%2</Keylevel_ID>").arg(l).arg(QString(layers.at(l))
-                       .replace(QRegularExpression("(\\w+)=([0-9a-f]{8})\\b"), "<KeyEdit KeyButtonName=\"\\1\" LeftValue=\"x\" KeyValueTyp=\"Attrib_LogitechKey\" Value=\"\\2\"/>")
-                       .replace(QRegularExpression("(\\w+)=(\\w+)"), "<KeyEdit KeyButtonName=\"\\1\" LeftValue=\"\\2\" KeyValueTyp=\"Attrib_MacroValue\" Value=\"\\2\"/>"));
-        m_dir->writeFile(QStringLiteral("Products/QK75/UserConfig/k.xml"), (xml + QStringLiteral("</KeyBoardRoot>")).toUtf8());
-        w->m_KeyFile = m_dir->filePath(QStringLiteral("Products/QK75/UserConfig/k.xml"));
-        emu::ClearTraffic();
-        w->WriteKeys();
-        tables = Sent(Traffic::SendFeature, 0x03).size() + Sent(Traffic::Write, 0x01).size() / 37;
-        return w->m_OperationResult.load() == 1;
-    };
-    // What a key plays: its entry, and for a macro its records at its place in the store.
-    auto plays = [&](int layer, int pos) {
-        const QByteArray e = m_dev->KeyLayer(layer).mid(pos, 4), store = m_dev->Macros();
-        const int i = e.size() < 4 ? 0 : 4 * uint8_t(e.at(3));
-        if (e.size() < 4 || e.at(0) != 3 || store.size() < i + 4)
-            return e.toHex();
-        return e.left(3).toHex() + ':' + store.mid(uint8_t(store[i]) | uint8_t(store[i + 1]) << 8, uint8_t(store[i + 2])).toHex();
-    };
-    QVERIFY(WriteMacroFile(*m_dir, QStringLiteral("QK75"), QStringLiteral("m1"), QByteArray::fromHex("0a0b0c0d"), 1, 2));
-    QVERIFY(WriteMacroFile(*m_dir, QStringLiteral("QK75"), QStringLiteral("m2"), QByteArray::fromHex("01020304"), 0, 1));
-    QVERIFY(WriteMacroFile(*m_dir, QStringLiteral("QK75"), QStringLiteral("e"), QByteArray()));
-    QVERIFY(write({"Esc=m1", "", "F9=m2"}) && tables == 2); // layer 1 is its factory table
-    QCOMPARE(plays(2, 76), QByteArray("030001:01020304"));
-    QVERIFY(write({"Esc=00290000", "", "F9=m2"})); // m2 is now the block's first macro
-    QCOMPARE(plays(2, 76), QByteArray("030001:01020304"));
-    QVERIFY(WriteMacroFile(*m_dir, QStringLiteral("QK75"), QStringLiteral("m2"), QByteArray::fromHex("01020304"), 0, 5));
-    QVERIFY(write({"Esc=00290000", "", "F9=m2"}) && tables == 2); // a count changed
-    QCOMPARE(plays(2, 76), QByteArray("030005:01020304"));
-    for (const QString q : {"Q=0d010000 ", ""}) { // an Fn key the page puts on every layer, then takes off every layer
-        QVERIFY(write({q, q, q + "F9=m2"}));
-        for (int l = 0; l < 3; ++l)
-            QCOMPARE(m_dev->KeyLayer(l).mid(16, 4).toHex() == "0d010000", !q.isEmpty());
+    for (const int kind : {0, 1}) { // wired, receiver
+        ZR_2_0_KeyboradThread *w = NewWorker(Open(kind ? Model::KeyboardReceiver : Model::KeyboardWired, kind));
+        QSignalSpy box(w, &ZR_2_0_KeyboradThread::MessgBox);
+        QSettings(DataIni(), QSettings::IniFormat).setValue(QStringLiteral("Fn_default/KeyCode"), QStringLiteral("00"));
+        // layers of "key=macro" or "key=8 hex digits"; true when written, with the number of tables sent
+        int tables = 0;
+        auto write = [&](const QStringList &layers) {
+            QString xml = QStringLiteral("<KeyBoardRoot>");
+            for (int l = 0; l < layers.size(); ++l)
+                xml += QStringLiteral("<Keylevel_ID ID=\"%1\">%2</Keylevel_ID>").arg(l).arg(QString(layers.at(l))
+                           .replace(QRegularExpression("(\\w+)=([0-9a-f]{8})\\b"), "<KeyEdit KeyButtonName=\"\\1\" LeftValue=\"x\" KeyValueTyp=\"Attrib_LogitechKey\" Value=\"\\2\"/>")
+                           .replace(QRegularExpression("(\\w+)=(\\w+)"), "<KeyEdit KeyButtonName=\"\\1\" LeftValue=\"\\2\" KeyValueTyp=\"Attrib_MacroValue\" Value=\"\\2\"/>"));
+            m_dir->writeFile(QStringLiteral("Products/QK75/UserConfig/k.xml"), (xml + QStringLiteral("</KeyBoardRoot>")).toUtf8());
+            w->m_KeyFile = m_dir->filePath(QStringLiteral("Products/QK75/UserConfig/k.xml"));
+            emu::ClearTraffic();
+            w->WriteKeys();
+            tables = Sent(Traffic::SendFeature, 0x03).size() + Sent(Traffic::Write, 0x01).size() / 37;
+            return w->m_OperationResult.load() == 1;
+        };
+        // What a key plays: its entry, and for a macro its records at its place in the store.
+        auto plays = [&](int layer, int pos) {
+            const QByteArray e = m_dev->KeyLayer(layer).mid(pos, 4), store = m_dev->Macros();
+            const int i = e.size() < 4 ? 0 : 4 * uint8_t(e.at(3));
+            if (e.size() < 4 || e.at(0) != 3 || store.size() < i + 4)
+                return e.toHex();
+            return e.left(3).toHex() + ':' + store.mid(uint8_t(store[i]) | uint8_t(store[i + 1]) << 8, uint8_t(store[i + 2])).toHex();
+        };
+        QVERIFY(WriteMacroFile(*m_dir, QStringLiteral("QK75"), QStringLiteral("m1"), QByteArray::fromHex("0a0b0c0d"), 1, 2));
+        QVERIFY(WriteMacroFile(*m_dir, QStringLiteral("QK75"), QStringLiteral("m2"), QByteArray::fromHex("01020304"), 0, 1));
+        QVERIFY(WriteMacroFile(*m_dir, QStringLiteral("QK75"), QStringLiteral("e"), QByteArray()));
+        QVERIFY(write({"Esc=m1", "", "F9=m2"}) && tables == 2); // layer 1 is its factory table
+        QCOMPARE(plays(2, 76), QByteArray("030001:01020304"));
+        QVERIFY(write({"Esc=00290000", "", "F9=m2"})); // m2 is now the block's first macro
+        QCOMPARE(plays(2, 76), QByteArray("030001:01020304"));
+        QVERIFY(WriteMacroFile(*m_dir, QStringLiteral("QK75"), QStringLiteral("m2"), QByteArray::fromHex("01020304"), 0, 5));
+        QVERIFY(write({"Esc=00290000", "", "F9=m2"}) && tables == 2); // a count changed
+        QCOMPARE(plays(2, 76), QByteArray("030005:01020304"));
+        for (const QString q : {"Q=0d010000 ", ""}) { // an Fn key the page puts on every layer, then takes off every layer
+            QVERIFY(write({q, q, q + "F9=m2"}));
+            for (int l = 0; l < 3; ++l)
+                QCOMPARE(m_dev->KeyLayer(l).mid(16, 4).toHex() == "0d010000", !q.isEmpty());
+        }
+        QVERIFY(write({"Q=00140000", "", "F9=m2"}) && tables == 1); // a change of layer 0 alone
+        // a macro with no events: written, its key its own, the other macro kept, and said
+        QVERIFY(write({"Esc=e Q=00140000", "", "F9=m2"}));
+        QCOMPARE(m_dev->KeyLayer(0).mid(8, 4).toHex(), QByteArray("00290000"));
+        QCOMPARE(plays(2, 76), QByteArray("030005:01020304"));
+        QTRY_COMPARE(box.last().at(0).toString(), GetLangText(1173).arg("e"));
     }
-    QVERIFY(write({"Q=00140000", "", "F9=m2"}) && tables == 1); // a change of layer 0 alone
-    // a macro with no events: written, its key its own, the other macro kept, and said
-    QVERIFY(write({"Esc=e Q=00140000", "", "F9=m2"}));
-    QCOMPARE(m_dev->KeyLayer(0).mid(8, 4).toHex(), QByteArray("00290000"));
-    QCOMPARE(plays(2, 76), QByteArray("030005:01020304"));
-    QTRY_COMPARE(box.last().at(0).toString(), GetLangText(1173).arg("e"));
 }
 
 QTEST_MAIN(TestKeyboardWorker)

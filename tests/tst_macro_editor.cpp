@@ -391,9 +391,7 @@ void TestMacroEditor::leaveMatrix()
         QCOMPARE(one, count);
     }
     QTRY_COMPARE(changed.count(), 2);
-
-    // Ctrl+C with its two releases taken out by right clicks: Save lets go of both keys, newest
-    // first, and the macro reopened and saved again stores the same records.
+    // Ctrl+C's two releases taken out by right clicks: Save lets go of both, newest first; saved again, the same
     const QByteArray copy = QByteArray::fromHex("100032e0" "00003206" "80003206" "900032e0");
     QVERIFY(QJsonConfing().WriteMacroFile("copy", QJsonConfing::ImageToHex(QJsonConfing::MacroImage("copy", copy)), 1, 1));
     m_main->on_TabChangeEditkeysDefinition("copy", true);
