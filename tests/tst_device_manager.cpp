@@ -167,8 +167,7 @@ void TestDeviceManager::noCurrentWorkerDoesNothing()
     m_manager->on_KeyResetLightModel(); // current id 0
     m_manager->SetCurrentDeviceId(8);   // not registered
     m_manager->on_KeyBoradLightMColor();
-    // a key write goes to the keyboard it names; one whose keyboard has no worker is answered and said
-    m_manager->QueueKeyWrite(QStringLiteral("k.xml"), 1, false, 7);
+    m_manager->QueueKeyWrite(QStringLiteral("k.xml"), 1, false, 7); // to the keyboard it names; with no worker: answered, said
     m_manager->QueueKeyWrite(QStringLiteral("k.xml"), 2, false, 9);
     QVERIFY(m_manager->WaitIdle(5000));
     QCOMPARE(w->Calls(), QStringList({"keys:k.xml/1"}));
@@ -270,8 +269,7 @@ void TestDeviceManager::removeWhileRunningWaits()
     QVERIFY(m_manager->WaitIdle(5000));
 }
 
-// An unplugged QM8 whose listener waits behind the firmware-status probe's slow write: its worker
-// outlives the stop's wait, is freed once its thread ends after the write, its handle closed after it.
+// An unplugged QM8's listener behind the status probe's slow write: freed after the write, its handle closed after it.
 void TestDeviceManager::listenerBehindSlowWriteFreedThenClosed()
 {
     const int slowMs = 8000; // longer than the stop's own waits
@@ -289,9 +287,7 @@ void TestDeviceManager::listenerBehindSlowWriteFreedThenClosed()
     qint64 freedAt = -1, openAtFree = -1;
     QObject within; // the connection ends with the test
     connect(new QObject(worker), &QObject::destroyed, &within, [&] { freedAt = emu::ClockMs(), openAtFree = emu::OpenHandles(node); });
-    emu::Knobs slow;
-    slow.writeDelayMs = slowMs;
-    emu::DeviceOf(node)->setKnobs(slow);
+    emu::DeviceOf(node)->setKnobs([] { emu::Knobs slow; slow.writeDelayMs = slowMs; return slow; }());
     const qint64 probeAt = emu::ClockMs();
     QVERIFY(DeviceStatusProbe::Start(r, nullptr, nullptr));
     for (int64_t reads = -1; reads != emu::ReadCalls() && emu::ClockMs() - probeAt < 3000;) // until the listener waits

@@ -76,7 +76,6 @@ private Q_SLOTS:
     void positionsOutsideBlock_data();
     void positionsOutsideBlock();
     void restoreAndDrop();
-    void restoreWiredShowsKeyboard();
     void missingFilesAndBadConfigName();
     void leftWhileOpening();
     void itemListFile_data();
@@ -253,6 +252,21 @@ void TestKeyboardPage::opensFromTile()
     m_page->ButAudionLight->click();
     QVERIFY(m_page->DispInfoLabel->text().isEmpty());
     QVERIFY(!m_page->LightPage()->Masked());
+    if (!wired)
+        return;
+    // a wired restore: the keyboard takes the factory block, and the pages opened again show what it holds
+    {
+        MessageAnswerer yes(true);
+        m_page->ButResetConfing->click();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(int(m_dev->Block().at(Rate)), 3, 10000); // 1000 Hz, not the rate it held
+    const QByteArray block = m_dev->Block();
+    HID_API::instance()->TileMap().value(m_node)->on_test();
+    m_page->ButKeyFour->click();
+    QCOMPARE(m_set->ReportRateCombox->currentText(), QStringLiteral("1000"));
+    m_page->ButLight->click();
+    QTRY_COMPARE(m_page->LightPage()->CurrentEffectFlag(), 81); // the block's effect code
+    QCOMPARE(m_page->LightPage()->ui->Back_Slider_Lumin->Value(), uint(block.at(20)) * 10); // effect 81's brightness
 }
 
 void TestKeyboardPage::settingsReachDevice_data()
@@ -644,24 +658,6 @@ void TestKeyboardPage::restoreAndDrop()
     QCOMPARE(m_dev->FactoryResets(), now);
 }
 
-// A wired restore: the keyboard takes the factory block, and the pages opened again show the values it holds.
-void TestKeyboardPage::restoreWiredShowsKeyboard()
-{
-    Open(emu::Model::KeyboardWired);
-    {
-        MessageAnswerer yes(true);
-        m_page->ButResetConfing->click();
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(int(m_dev->Block().at(Rate)), 3, 10000); // 1000 Hz, not the rate it held
-    const QByteArray block = m_dev->Block();
-    HID_API::instance()->TileMap().value(m_node)->on_test();
-    m_page->ButKeyFour->click();
-    QCOMPARE(m_set->ReportRateCombox->currentText(), QStringLiteral("1000"));
-    m_page->ButLight->click();
-    QTRY_COMPARE(m_page->LightPage()->CurrentEffectFlag(), 81); // the block's effect code
-    QCOMPARE(m_page->LightPage()->ui->Back_Slider_Lumin->Value(), uint(block.at(20)) * 10); // effect 81's brightness
-}
-
 void TestKeyboardPage::missingFilesAndBadConfigName()
 {
     QVERIFY(m_dir->removeFile("Products/QK75/ConfigItemList.xml"));
@@ -945,8 +941,7 @@ void TestKeyboardPage::chooseConfiguration()
     QCOMPARE(ini().toString(), QStringLiteral("Base"));
     QCOMPARE(m_page->ConfigenameLabel->text(), GetLangText(776).arg("Base"));
 
-    // a macro emptied by a Reset blocks nothing: chosen, its key its own, the macro named; a drop there written
-    QVERIFY(WriteMacroFile(*m_dir, QStringLiteral("QK75"), QStringLiteral("Nope"), QByteArray()));
+    QVERIFY(WriteMacroFile(*m_dir, "QK75", "Nope", QByteArray())); // emptied: chosen, its key its own, named; a drop there written
     QTest::mousePress(profiles->Row(profiles->FindItem(QStringLiteral("Gone"))), Qt::LeftButton, {}, QPoint(40, 10));
     QTRY_COMPARE_WITH_TIMEOUT(ini().toString(), QStringLiteral("Gone"), 10000);
     QTRY_VERIFY(ok.shown().contains(GetLangText(1173).arg("Nope")));

@@ -685,21 +685,18 @@ void TestKeyboardWorker::restoreWired()
     QCOMPARE(ini.value(QStringLiteral("BaseColorMap/coloMap")).toStringList().join(QLatin1Char(',')),
              ini.value(QStringLiteral("default/BaseColorMap")).toStringList().join(QLatin1Char(',')));
     QCOMPARE(m_dev->BaseMap().mid(8, 4), QByteArray::fromHex("58636e79")); // the factory map
-    // the factory block holds values the pages name, the store what the keyboard holds
-    const QByteArray block = m_dev->Block();
-    QCOMPARE(int(block.at(13)), 3); // 1000 Hz
+    // the factory block holds values the pages name (1000 Hz), the store what the keyboard holds
+    QCOMPARE(int(m_dev->Block().at(13)), 3);
     uint8_t *stored = r->keyboardStore->KeyBlockCopy(150), speed = 0, luminance = 0, multi = 0, red = 0, green = 0, blue = 0;
-    QCOMPARE(Bytes(stored + 2, 148).toHex(), block.mid(2, 148).toHex());
+    QCOMPARE(Bytes(stored + 2, 148).toHex(), m_dev->Block().mid(2, 148).toHex());
     free(stored);
     QCOMPARE(int(r->keyboardStore->KeyAtFlagPosition()), 81);
     QVERIFY(r->keyboardStore->KeyInfo(81, &speed, &luminance, &multi, &red, &green, &blue));
     QVERIFY(speed >= 1 && speed <= 4 && luminance >= 1 && luminance <= 4); // the sliders' steps
-    // the Fn layer holds the on-screen legends; the shipped Base, written layer by layer: its keys
-    // in kinds the write sends, every other key the legend the page shows
+    // the Fn layer holds the legends shown; the shipped Base, layer by layer: kinds the write sends, the rest legends
     const QString layout = m_dir->filePath(QStringLiteral("Products/QK75/QK75_KeyBoed.xml"));
-    uchar *shown = KeyTableFromLayout(layout, 0);
-    const QByteArray legends = Bytes(shown, 520);
-    free(shown);
+    const std::unique_ptr<uchar, decltype(&free)> shown(KeyTableFromLayout(layout, 0), &free);
+    const QByteArray legends = Bytes(shown.get(), 520);
     QCOMPARE(m_dev->KeyLayer(1).mid(8, 508).toHex(), legends.mid(8, 508).toHex());
     Zr_KeyBord_Key_Info_toXml parser;
     LayoutKeyGroups groups = parser.ReadKeyArrs(layout);
@@ -805,8 +802,14 @@ void TestKeyboardWorker::keysOnEveryLayer()
         ZR_2_0_KeyboradThread *w = NewWorker(Open(kind ? Model::KeyboardReceiver : Model::KeyboardWired, kind));
         QSignalSpy box(w, &ZR_2_0_KeyboradThread::MessgBox);
         QSettings(DataIni(), QSettings::IniFormat).setValue(QStringLiteral("Fn_default/KeyCode"), QStringLiteral("00"));
-        // layers of "key=macro" or "key=8 hex digits"; true when written, with the number of tables sent
-        int tables = 0;
+        auto plays = [&](int layer, int pos) { // its entry, and for a macro its records at its place in the store
+            const QByteArray e = m_dev->KeyLayer(layer).mid(pos, 4), store = m_dev->Macros();
+            const int i = e.size() < 4 ? 0 : 4 * uint8_t(e.at(3));
+            if (e.size() < 4 || e.at(0) != 3 || store.size() < i + 4)
+                return e.toHex();
+            return e.left(3).toHex() + ':' + store.mid(uint8_t(store[i]) | uint8_t(store[i + 1]) << 8, uint8_t(store[i + 2])).toHex();
+        };
+        // layers of "key=macro" or "key=8 hex digits" written: what F9 of layer 2 plays, and how many tables were sent
         auto write = [&](const QStringList &layers) {
             QString xml = QStringLiteral("<KeyBoardRoot>");
             for (int l = 0; l < layers.size(); ++l)
@@ -817,37 +820,24 @@ void TestKeyboardWorker::keysOnEveryLayer()
             w->m_KeyFile = m_dir->filePath(QStringLiteral("Products/QK75/UserConfig/k.xml"));
             emu::ClearTraffic();
             w->WriteKeys();
-            tables = Sent(Traffic::SendFeature, 0x03).size() + Sent(Traffic::Write, 0x01).size() / 37;
-            return w->m_OperationResult.load() == 1;
-        };
-        // What a key plays: its entry, and for a macro its records at its place in the store.
-        auto plays = [&](int layer, int pos) {
-            const QByteArray e = m_dev->KeyLayer(layer).mid(pos, 4), store = m_dev->Macros();
-            const int i = e.size() < 4 ? 0 : 4 * uint8_t(e.at(3));
-            if (e.size() < 4 || e.at(0) != 3 || store.size() < i + 4)
-                return e.toHex();
-            return e.left(3).toHex() + ':' + store.mid(uint8_t(store[i]) | uint8_t(store[i + 1]) << 8, uint8_t(store[i + 2])).toHex();
+            const int tables = Sent(Traffic::SendFeature, 0x03).size() + Sent(Traffic::Write, 0x01).size() / 37;
+            return w->m_OperationResult.load() == 1 ? plays(2, 76) + '/' + QByteArray::number(tables) : QByteArray("not written");
         };
         QVERIFY(WriteMacroFile(*m_dir, QStringLiteral("QK75"), QStringLiteral("m1"), QByteArray::fromHex("0a0b0c0d"), 1, 2));
         QVERIFY(WriteMacroFile(*m_dir, QStringLiteral("QK75"), QStringLiteral("m2"), QByteArray::fromHex("01020304"), 0, 1));
         QVERIFY(WriteMacroFile(*m_dir, QStringLiteral("QK75"), QStringLiteral("e"), QByteArray()));
-        QVERIFY(write({"Esc=m1", "", "F9=m2"}) && tables == 2); // layer 1 is its factory table
-        QCOMPARE(plays(2, 76), QByteArray("030001:01020304"));
-        QVERIFY(write({"Esc=00290000", "", "F9=m2"})); // m2 is now the block's first macro
-        QCOMPARE(plays(2, 76), QByteArray("030001:01020304"));
+        QCOMPARE(write({"Esc=m1", "", "F9=m2"}), QByteArray("030001:01020304/2")); // layer 1 is its factory table
+        QCOMPARE(write({"Esc=00290000", "", "F9=m2"}), QByteArray("030001:01020304/2")); // m2 is now the block's first macro
         QVERIFY(WriteMacroFile(*m_dir, QStringLiteral("QK75"), QStringLiteral("m2"), QByteArray::fromHex("01020304"), 0, 5));
-        QVERIFY(write({"Esc=00290000", "", "F9=m2"}) && tables == 2); // a count changed
-        QCOMPARE(plays(2, 76), QByteArray("030005:01020304"));
+        QCOMPARE(write({"Esc=00290000", "", "F9=m2"}), QByteArray("030005:01020304/2")); // a count changed
         for (const QString q : {"Q=0d010000 ", ""}) { // an Fn key the page puts on every layer, then takes off every layer
-            QVERIFY(write({q, q, q + "F9=m2"}));
+            QCOMPARE(write({q, q, q + "F9=m2"}), QByteArray("030005:01020304/3"));
             for (int l = 0; l < 3; ++l)
                 QCOMPARE(m_dev->KeyLayer(l).mid(16, 4).toHex() == "0d010000", !q.isEmpty());
         }
-        QVERIFY(write({"Q=00140000", "", "F9=m2"}) && tables == 1); // a change of layer 0 alone
-        // a macro with no events: written, its key its own, the other macro kept, and said
-        QVERIFY(write({"Esc=e Q=00140000", "", "F9=m2"}));
+        QCOMPARE(write({"Q=00140000", "", "F9=m2"}), QByteArray("030005:01020304/1")); // a change of layer 0 alone
+        QCOMPARE(write({"Esc=e Q=00140000", "", "F9=m2"}), QByteArray("030005:01020304/1")); // an empty macro: its key its own, said
         QCOMPARE(m_dev->KeyLayer(0).mid(8, 4).toHex(), QByteArray("00290000"));
-        QCOMPARE(plays(2, 76), QByteArray("030005:01020304"));
         QTRY_COMPARE(box.last().at(0).toString(), GetLangText(1173).arg("e"));
     }
 }
