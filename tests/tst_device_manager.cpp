@@ -298,8 +298,8 @@ void TestDeviceManager::listenerBehindSlowWriteFreedThenClosed()
     m_manager->CloseRecords(node, {r});
     QVERIFY2(worker && emu::OpenHandles(node) == 1 && emu::ClockMs() - probeAt < slowMs, qPrintable(QString::number(emu::ClockMs() - probeAt)));
     QTRY_VERIFY_WITH_TIMEOUT(emu::OpenHandles(node) == 0, slowMs + 10000);
-    QVERIFY(!worker && openAtFree == 1); // freed, and its handle still open then
-    QVERIFY2(freedAt - probeAt >= slowMs, qPrintable(QString::number(freedAt - probeAt))); // not before the write ended
+    QVERIFY2(!worker && openAtFree == 1 && freedAt - probeAt >= slowMs, // freed after the write, its handle open then
+             qPrintable(QString::number(freedAt - probeAt)));
     const QVector<emu::Traffic> closes = emu::TrafficLog(node, emu::Traffic::Close);
     QVERIFY(!closes.isEmpty() && closes.last().atMs >= freedAt);
 }

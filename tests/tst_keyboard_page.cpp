@@ -260,13 +260,12 @@ void TestKeyboardPage::opensFromTile()
         m_page->ButResetConfing->click();
     }
     QTRY_COMPARE_WITH_TIMEOUT(int(m_dev->Block().at(Rate)), 3, 10000); // 1000 Hz, not the rate it held
-    const QByteArray block = m_dev->Block();
     HID_API::instance()->TileMap().value(m_node)->on_test();
     m_page->ButKeyFour->click();
     QCOMPARE(m_set->ReportRateCombox->currentText(), QStringLiteral("1000"));
     m_page->ButLight->click();
     QTRY_COMPARE(m_page->LightPage()->CurrentEffectFlag(), 81); // the block's effect code
-    QCOMPARE(m_page->LightPage()->ui->Back_Slider_Lumin->Value(), uint(block.at(20)) * 10); // effect 81's brightness
+    QCOMPARE(m_page->LightPage()->ui->Back_Slider_Lumin->Value(), uint(m_dev->Block().at(20)) * 10); // effect 81's brightness
 }
 
 void TestKeyboardPage::settingsReachDevice_data()
@@ -951,7 +950,6 @@ void TestKeyboardPage::chooseConfiguration()
     board->on_MouseDrawMove(qAt);
     QTest::mouseClick(m_page->ConfigLists().at(0)->Row(m_page->ConfigLists().at(0)->FindItem(QStringLiteral("A"))), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(table(0, "Q"), QByteArray("00040000"), 10000);
-
     // without a usable stored name any configuration can be chosen, and is stored
     QSettings(m_dir->filePath("Products/QK75/QK75_data.ini"), QSettings::IniFormat).setValue("default/UserConfig", "../x");
     m_main->OpenKeyboardPage(QStringLiteral("QK75"));

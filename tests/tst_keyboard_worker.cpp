@@ -685,8 +685,7 @@ void TestKeyboardWorker::restoreWired()
     QCOMPARE(ini.value(QStringLiteral("BaseColorMap/coloMap")).toStringList().join(QLatin1Char(',')),
              ini.value(QStringLiteral("default/BaseColorMap")).toStringList().join(QLatin1Char(',')));
     QCOMPARE(m_dev->BaseMap().mid(8, 4), QByteArray::fromHex("58636e79")); // the factory map
-    // the factory block holds values the pages name (1000 Hz), the store what the keyboard holds
-    QCOMPARE(int(m_dev->Block().at(13)), 3);
+    QCOMPARE(int(m_dev->Block().at(13)), 3); // the factory block holds values the pages name: 1000 Hz
     uint8_t *stored = r->keyboardStore->KeyBlockCopy(150), speed = 0, luminance = 0, multi = 0, red = 0, green = 0, blue = 0;
     QCOMPARE(Bytes(stored + 2, 148).toHex(), m_dev->Block().mid(2, 148).toHex());
     free(stored);
@@ -698,12 +697,11 @@ void TestKeyboardWorker::restoreWired()
     const std::unique_ptr<uchar, decltype(&free)> shown(KeyTableFromLayout(layout, 0), &free);
     const QByteArray legends = Bytes(shown.get(), 520);
     QCOMPARE(m_dev->KeyLayer(1).mid(8, 508).toHex(), legends.mid(8, 508).toHex());
-    Zr_KeyBord_Key_Info_toXml parser;
-    LayoutKeyGroups groups = parser.ReadKeyArrs(layout);
+    LayoutKeyGroups groups = Zr_KeyBord_Key_Info_toXml().ReadKeyArrs(layout);
     QHash<QString, int> at;
     for (const LayoutKeyRecord *k : groups.value(0))
         at.insert(k->KeyName, k->keypos);
-    parser.Clear(groups);
+    Zr_KeyBord_Key_Info_toXml().Clear(groups);
     w->m_KeyFile = m_dir->filePath(QStringLiteral("Products/QK75/UserConfig/Base.xml"));
     KeyProfileLayers base = QConfigBuildManage_Pro().ReadKeyConfig(w->m_KeyFile);
     QCOMPARE(base.size(), 3);
@@ -802,26 +800,26 @@ void TestKeyboardWorker::keysOnEveryLayer()
         ZR_2_0_KeyboradThread *w = NewWorker(Open(kind ? Model::KeyboardReceiver : Model::KeyboardWired, kind));
         QSignalSpy box(w, &ZR_2_0_KeyboradThread::MessgBox);
         QSettings(DataIni(), QSettings::IniFormat).setValue(QStringLiteral("Fn_default/KeyCode"), QStringLiteral("00"));
-        auto plays = [&](int layer, int pos) { // its entry, and for a macro its records at its place in the store
-            const QByteArray e = m_dev->KeyLayer(layer).mid(pos, 4), store = m_dev->Macros();
-            const int i = e.size() < 4 ? 0 : 4 * uint8_t(e.at(3));
-            if (e.size() < 4 || e.at(0) != 3 || store.size() < i + 4)
-                return e.toHex();
-            return e.left(3).toHex() + ':' + store.mid(uint8_t(store[i]) | uint8_t(store[i + 1]) << 8, uint8_t(store[i + 2])).toHex();
-        };
-        // layers of "key=macro" or "key=8 hex digits" written: what F9 of layer 2 plays, and how many tables were sent
+        // layers of "key=macro" or "key=8 hex digits" written: what F9 of layer 2 plays (its entry, its macro's
+        // records at its place in the store) and how many tables were sent
         auto write = [&](const QStringList &layers) {
             QString xml = QStringLiteral("<KeyBoardRoot>");
             for (int l = 0; l < layers.size(); ++l)
                 xml += QStringLiteral("<Keylevel_ID ID=\"%1\">%2</Keylevel_ID>").arg(l).arg(QString(layers.at(l))
-                           .replace(QRegularExpression("(\\w+)=([0-9a-f]{8})\\b"), "<KeyEdit KeyButtonName=\"\\1\" LeftValue=\"x\" KeyValueTyp=\"Attrib_LogitechKey\" Value=\"\\2\"/>")
-                           .replace(QRegularExpression("(\\w+)=(\\w+)"), "<KeyEdit KeyButtonName=\"\\1\" LeftValue=\"\\2\" KeyValueTyp=\"Attrib_MacroValue\" Value=\"\\2\"/>"));
+                           .replace(QRegularExpression(R"((\w+)=([0-9a-f]{8})\b)"),
+                                    R"(<KeyEdit KeyButtonName="\1" LeftValue="x" KeyValueTyp="Attrib_LogitechKey" Value="\2"/>)")
+                           .replace(QRegularExpression(R"((\w+)=(\w+))"),
+                                    R"(<KeyEdit KeyButtonName="\1" LeftValue="\2" KeyValueTyp="Attrib_MacroValue" Value="\2"/>)"));
             m_dir->writeFile(QStringLiteral("Products/QK75/UserConfig/k.xml"), (xml + QStringLiteral("</KeyBoardRoot>")).toUtf8());
             w->m_KeyFile = m_dir->filePath(QStringLiteral("Products/QK75/UserConfig/k.xml"));
             emu::ClearTraffic();
             w->WriteKeys();
-            const int tables = Sent(Traffic::SendFeature, 0x03).size() + Sent(Traffic::Write, 0x01).size() / 37;
-            return w->m_OperationResult.load() == 1 ? plays(2, 76) + '/' + QByteArray::number(tables) : QByteArray("not written");
+            const QByteArray e = m_dev->KeyLayer(2).mid(76, 4).leftJustified(4, 0), store = m_dev->Macros();
+            const int i = 4 * uint8_t(e.at(3)), tables = Sent(Traffic::SendFeature, 0x03).size() + Sent(Traffic::Write, 0x01).size() / 37;
+            if (w->m_OperationResult.load() != 1 || e.at(0) != 3 || store.size() < i + 4)
+                return QByteArray("not written, or no macro: ") + e.toHex();
+            return e.left(3).toHex() + ':' + store.mid(uint8_t(store[i]) | uint8_t(store[i + 1]) << 8, uint8_t(store[i + 2])).toHex() + '/'
+                + QByteArray::number(tables);
         };
         QVERIFY(WriteMacroFile(*m_dir, QStringLiteral("QK75"), QStringLiteral("m1"), QByteArray::fromHex("0a0b0c0d"), 1, 2));
         QVERIFY(WriteMacroFile(*m_dir, QStringLiteral("QK75"), QStringLiteral("m2"), QByteArray::fromHex("01020304"), 0, 1));
