@@ -800,8 +800,7 @@ void TestKeyboardWorker::keysOnEveryLayer()
         ZR_2_0_KeyboradThread *w = NewWorker(Open(kind ? Model::KeyboardReceiver : Model::KeyboardWired, kind));
         QSignalSpy box(w, &ZR_2_0_KeyboradThread::MessgBox);
         QSettings(DataIni(), QSettings::IniFormat).setValue(QStringLiteral("Fn_default/KeyCode"), QStringLiteral("00"));
-        // layers of "key=macro" or "key=8 hex digits" written: what F9 of layer 2 plays (its entry, its macro's
-        // records at its place in the store) and how many tables were sent
+        // layers of "key=macro" or "key=8 hex digits" written: what layer 2's F9 plays, and the tables sent
         auto write = [&](const QStringList &layers) {
             QString xml = QStringLiteral("<KeyBoardRoot>");
             for (int l = 0; l < layers.size(); ++l)
