@@ -5,7 +5,6 @@
 #include "device/QHid_Threads_Manage.h"
 #include "device/QHid_Work_Interface.h"
 #include "firmware/DeviceStatusProbe.h"
-#include "tests/emu/EmuControl.h"
 #include "tests/support/HidTestSupport.h"
 #include "tests/support/QueuedSignalSpy.h"
 #include "tests/support/TestProgramDir.h"
@@ -164,15 +163,11 @@ void TestDeviceManager::routing()
 void TestDeviceManager::noCurrentWorkerDoesNothing()
 {
     StubWorker *w = Add(7);
+    QueuedSignalSpy answer(m_manager, &QHid_Threads_Manage::mChangeResetKeyvalueRetul), said(m_manager, &QHid_Threads_Manage::MessgBox);
     m_manager->on_KeyResetLightModel(); // current id 0
     m_manager->SetCurrentDeviceId(8);   // not registered
     m_manager->on_KeyBoradLightMColor();
-    QVERIFY(m_manager->WaitIdle(5000));
-    QVERIFY(w->Calls().isEmpty());
-    // a key write goes to the keyboard it names; one whose keyboard has no worker is answered and said
-    QueuedSignalSpy answer(m_manager, &QHid_Threads_Manage::mChangeResetKeyvalueRetul);
-    QueuedSignalSpy said(m_manager, &QHid_Threads_Manage::MessgBox);
-    m_manager->QueueKeyWrite(QStringLiteral("k.xml"), 1, false, 7);
+    m_manager->QueueKeyWrite(QStringLiteral("k.xml"), 1, false, 7); // to the keyboard it names; with no worker: answered, said
     m_manager->QueueKeyWrite(QStringLiteral("k.xml"), 2, false, 9);
     QVERIFY(m_manager->WaitIdle(5000));
     QCOMPARE(w->Calls(), QStringList({"keys:k.xml/1"}));
@@ -274,9 +269,7 @@ void TestDeviceManager::removeWhileRunningWaits()
     QVERIFY(m_manager->WaitIdle(5000));
 }
 
-// An unplugged QM8 whose listener waits for the device behind the firmware-status probe's slow
-// write: its worker outlives the stop's wait, is deleted once its thread has ended after the
-// write, and the handle given with it is closed after it.
+// An unplugged QM8's listener behind the status probe's slow write: freed after the write, its handle closed after it.
 void TestDeviceManager::listenerBehindSlowWriteFreedThenClosed()
 {
     const int slowMs = 8000; // longer than the stop's own waits
@@ -287,18 +280,14 @@ void TestDeviceManager::listenerBehindSlowWriteFreedThenClosed()
     QList<DeviceRecord *> found;
     HID_API::OpenDevices(found);
     DeviceRecord *r = HidRecordOfKind(found, node, KindMouseWired);
-    QVERIFY(r);
-    found.removeOne(r);
+    QVERIFY(found.removeOne(r));
     HidCloseAll(found);
     QPointer<QHid_Work_Interface> worker = HidStartListener(r);
     QVERIFY(m_manager->AddWorker(node, worker));
-    qint64 freedAt = -1;
-    int openAtFree = -1;
+    qint64 freedAt = -1, openAtFree = -1;
     QObject within; // the connection ends with the test
     connect(new QObject(worker), &QObject::destroyed, &within, [&] { freedAt = emu::ClockMs(), openAtFree = emu::OpenHandles(node); });
-    emu::Knobs slow;
-    slow.writeDelayMs = slowMs;
-    emu::DeviceOf(node)->setKnobs(slow);
+    emu::DeviceOf(node)->setKnobs([] { emu::Knobs slow; slow.writeDelayMs = slowMs; return slow; }());
     const qint64 probeAt = emu::ClockMs();
     QVERIFY(DeviceStatusProbe::Start(r, nullptr, nullptr));
     for (int64_t reads = -1; reads != emu::ReadCalls() && emu::ClockMs() - probeAt < 3000;) // until the listener waits
@@ -307,11 +296,10 @@ void TestDeviceManager::listenerBehindSlowWriteFreedThenClosed()
     emu::Unplug(node, false);
     QVERIFY(!m_manager->RemoveWorker(node)); // as the device list lets it go: the worker kept running
     m_manager->CloseRecords(node, {r});
-    QVERIFY2(worker && emu::OpenHandles(node) == 1 && emu::ClockMs() - probeAt < slowMs,
-             qPrintable(QString::number(emu::ClockMs() - probeAt)));
+    QVERIFY2(worker && emu::OpenHandles(node) == 1 && emu::ClockMs() - probeAt < slowMs, qPrintable(QString::number(emu::ClockMs() - probeAt)));
     QTRY_VERIFY_WITH_TIMEOUT(emu::OpenHandles(node) == 0, slowMs + 10000);
-    QVERIFY(!worker && openAtFree == 1); // freed, and its handle still open then
-    QVERIFY2(freedAt - probeAt >= slowMs, qPrintable(QString::number(freedAt - probeAt))); // not before the write ended
+    QVERIFY2(!worker && openAtFree == 1 && freedAt - probeAt >= slowMs, // freed after the write, its handle open then
+             qPrintable(QString::number(freedAt - probeAt)));
     const QVector<emu::Traffic> closes = emu::TrafficLog(node, emu::Traffic::Close);
     QVERIFY(!closes.isEmpty() && closes.last().atMs >= freedAt);
 }

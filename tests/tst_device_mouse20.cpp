@@ -515,8 +515,7 @@ void TestDeviceMouse20::macroEntriesAndBlock()
     QSignalSpy done(m_worker, &QHid_Work_Interface::DomPopMessge), box(m_worker, &QHid_Work_Interface::MessgBox);
     QVERIFY(m_worker->WriteKeyTable());
     QCOMPARE(m_dev->KeyAt(28).toHex(), QByteArray("00010001"));
-    QTRY_COMPARE(box.count(), 1);
-    QCOMPARE(box.at(0).at(0).toString(), GetLangText(1183).arg("m0"));
+    QTRY_VERIFY(box.count() == 1 && box.at(0).at(0).toString() == GetLangText(1183).arg("m0"));
     QCOMPARE(m_dev->KeyAt(8).toHex(), QByteArray("03020500"));
     QCOMPARE(m_dev->KeyAt(12).toHex(), QByteArray("00010004"));
     QCOMPARE(m_dev->KeyAt(16).toHex(), QByteArray("0300ff01"));

@@ -622,8 +622,7 @@ void TestDeviceMouseYx::macroUpload()
     QCOMPARE(m_dev->ReadinessPolls(), 7); // one busy read after U, sum, end and each macro key
     QCOMPARE(hidden.count(), 1);
     QCOMPARE(int(m_worker->m_TaskCode), 0);
-    QTRY_COMPARE(box.count(), 1); // the message names the empty macro
-    QCOMPARE(box.at(0).at(0).toString(), GetLangText(1183).arg("m0"));
+    QTRY_VERIFY(box.count() == 1 && box.at(0).at(0).toString() == GetLangText(1183).arg("m0")); // the empty macro named
 }
 
 void TestDeviceMouseYx::readinessNeverReached_data()

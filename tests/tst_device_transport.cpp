@@ -443,8 +443,7 @@ void TestDeviceTransport::wirelessKeyTable()
     QSignalSpy unsleep(w, &QHid_Work_Interface::unSleepTime);
     QVERIFY(w->WriteKeyTable());
     QCOMPARE(unsleep.count(), 1);
-    // layer 2 went out first: 37 packets of command 1, byte 4 = 0x2E, the last 0x28; then layer 0,
-    // which holds a macro (layer 1 is its factory table)
+    // layer 2 went out: 37 packets of command 1, byte 4 = 0x2E, the last 0x28; then layer 0 with its macro
     QVector<QByteArray> keyPackets;
     for (const Traffic &t : emu::TrafficLog(m_node, Traffic::Write))
         if (uint8_t(t.bytes[1]) == 0x01)

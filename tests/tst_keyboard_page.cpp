@@ -76,7 +76,6 @@ private Q_SLOTS:
     void positionsOutsideBlock_data();
     void positionsOutsideBlock();
     void restoreAndDrop();
-    void restoreWiredShowsKeyboard();
     void missingFilesAndBadConfigName();
     void leftWhileOpening();
     void itemListFile_data();
@@ -253,6 +252,20 @@ void TestKeyboardPage::opensFromTile()
     m_page->ButAudionLight->click();
     QVERIFY(m_page->DispInfoLabel->text().isEmpty());
     QVERIFY(!m_page->LightPage()->Masked());
+    if (!wired)
+        return;
+    // a wired restore: the keyboard takes the factory block, and the pages opened again show what it holds
+    {
+        MessageAnswerer yes(true);
+        m_page->ButResetConfing->click();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(int(m_dev->Block().at(Rate)), 3, 10000); // 1000 Hz, not the rate it held
+    HID_API::instance()->TileMap().value(m_node)->on_test();
+    m_page->ButKeyFour->click();
+    QCOMPARE(m_set->ReportRateCombox->currentText(), QStringLiteral("1000"));
+    m_page->ButLight->click();
+    QTRY_COMPARE(m_page->LightPage()->CurrentEffectFlag(), 81); // the block's effect code
+    QCOMPARE(m_page->LightPage()->ui->Back_Slider_Lumin->Value(), uint(m_dev->Block().at(20)) * 10); // effect 81's brightness
 }
 
 void TestKeyboardPage::settingsReachDevice_data()
@@ -515,7 +528,6 @@ void TestKeyboardPage::restoreAndDrop()
     QTRY_VERIFY_WITH_TIMEOUT(!emu::TrafficLog(m_node, emu::Traffic::Write).isEmpty() ||
                                  !emu::TrafficLog(m_node, emu::Traffic::SendFeature).isEmpty(),
                              5000);
-    // the first write also sends the layers the keyboard may not hold as Base has them
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(m_dir->filePath("Products/QK75/UserConfig/.TempBase.xml")), 15000);
 
     // a macro row dropped on a key is stored by the macro's name; a changed macro asks to send
@@ -543,11 +555,8 @@ void TestKeyboardPage::restoreAndDrop()
         QCOMPARE(yes.count(), 1);
     }
     QCOMPARE(sent.count(), 3);
-    const auto keysSent = [this] {
-        const QVector<emu::Traffic> log = emu::TrafficLog(m_node, emu::Traffic::Write);
-        return std::any_of(log.cbegin(), log.cend(), [](const emu::Traffic &t) { return t.bytes.size() > 1 && t.bytes.at(1) == 0x01; });
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(keysSent(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT([this] { const QVector<emu::Traffic> log = emu::TrafficLog(m_node, emu::Traffic::Write); // the keys
+        return std::any_of(log.cbegin(), log.cend(), [](const emu::Traffic &t) { return t.bytes.size() > 1 && t.bytes.at(1) == 0x01; }); }(), 5000);
     HID_API::instance()->Manager()->SetCurrentDeviceId(m_node);
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(m_dir->filePath("Products/QK75/UserConfig/.TempBase.xml")), 5000);
     {
@@ -646,32 +655,6 @@ void TestKeyboardPage::restoreAndDrop()
     QCOMPARE(m_main->TabWidget()->currentIndex(), 0);
     QTest::qWait(300);
     QCOMPARE(m_dev->FactoryResets(), now);
-}
-
-// A wired restore: the keyboard takes the factory block, and the pages opened again show the values it holds.
-void TestKeyboardPage::restoreWiredShowsKeyboard()
-{
-    Open(emu::Model::KeyboardWired);
-    emu::ClearTraffic();
-    {
-        MessageAnswerer yes(true);
-        m_page->ButResetConfing->click();
-    }
-    auto blockSent = [this] {
-        for (const emu::Traffic &t : emu::TrafficLog(m_node, emu::Traffic::SendFeature))
-            if (t.bytes.size() > 1 && t.bytes.at(1) == 0x04)
-                return true;
-        return false;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(blockSent(), 10000);
-    const QByteArray block = m_dev->Block();
-    QCOMPARE(int(block.at(Rate)), 3); // 1000 Hz
-    HID_API::instance()->TileMap().value(m_node)->on_test();
-    m_page->ButKeyFour->click();
-    QCOMPARE(m_set->ReportRateCombox->currentText(), QStringLiteral("1000"));
-    m_page->ButLight->click();
-    QTRY_COMPARE(m_page->LightPage()->CurrentEffectFlag(), 81); // the block's effect code
-    QCOMPARE(m_page->LightPage()->ui->Back_Slider_Lumin->Value(), uint(block.at(20)) * 10); // effect 81's brightness
 }
 
 void TestKeyboardPage::missingFilesAndBadConfigName()
@@ -957,21 +940,16 @@ void TestKeyboardPage::chooseConfiguration()
     QCOMPARE(ini().toString(), QStringLiteral("Base"));
     QCOMPARE(m_page->ConfigenameLabel->text(), GetLangText(776).arg("Base"));
 
-    // a macro emptied by a Reset blocks nothing: the configuration is chosen, its key plays its
-    // own and the macro is named; a key dropped there is written
-    QVERIFY(WriteMacroFile(*m_dir, QStringLiteral("QK75"), QStringLiteral("Nope"), QByteArray()));
+    QVERIFY(WriteMacroFile(*m_dir, "QK75", "Nope", QByteArray())); // emptied: chosen, its key its own, named; a drop there written
     QTest::mousePress(profiles->Row(profiles->FindItem(QStringLiteral("Gone"))), Qt::LeftButton, {}, QPoint(40, 10));
     QTRY_COMPARE_WITH_TIMEOUT(ini().toString(), QStringLiteral("Gone"), 10000);
     QTRY_VERIFY(ok.shown().contains(GetLangText(1173).arg("Nope")));
     QCOMPARE(table(0, "Q"), QByteArray("00140000"));
-    QConfigList *keys = m_page->ConfigLists().at(0);
     const QPoint qAt = board->KeyByName(QStringLiteral("Q"))->mapToGlobal(board->KeyByName(QStringLiteral("Q"))->rect().center());
-    Q_EMIT keys->DragLeftMove(qAt);
+    Q_EMIT m_page->ConfigLists().at(0)->DragLeftMove(qAt);
     board->on_MouseDrawMove(qAt);
-    QTest::mousePress(keys->Row(keys->FindItem(QStringLiteral("A"))), Qt::LeftButton);
-    QTest::mouseRelease(keys->Row(keys->FindItem(QStringLiteral("A"))), Qt::LeftButton);
+    QTest::mouseClick(m_page->ConfigLists().at(0)->Row(m_page->ConfigLists().at(0)->FindItem(QStringLiteral("A"))), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(table(0, "Q"), QByteArray("00040000"), 10000);
-
     // without a usable stored name any configuration can be chosen, and is stored
     QSettings(m_dir->filePath("Products/QK75/QK75_data.ini"), QSettings::IniFormat).setValue("default/UserConfig", "../x");
     m_main->OpenKeyboardPage(QStringLiteral("QK75"));

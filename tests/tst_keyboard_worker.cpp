@@ -56,8 +56,6 @@ private Q_SLOTS:
     void restoreWired();
     void restoreReceiverAndMissingDefaults();
     void keysAndMacros();
-    void sampleBaseOnEveryLayer();
-    void keysOnEveryLayer_data();
     void keysOnEveryLayer();
 
 private:
@@ -687,22 +685,40 @@ void TestKeyboardWorker::restoreWired()
     QCOMPARE(ini.value(QStringLiteral("BaseColorMap/coloMap")).toStringList().join(QLatin1Char(',')),
              ini.value(QStringLiteral("default/BaseColorMap")).toStringList().join(QLatin1Char(',')));
     QCOMPARE(m_dev->BaseMap().mid(8, 4), QByteArray::fromHex("58636e79")); // the factory map
-    // The factory block holds values the pages name, and the pages read what the keyboard holds.
-    const QByteArray block = m_dev->Block();
-    QCOMPARE(int(block.at(13)), 3); // the report rate: 1000 Hz
-    uint8_t *stored = r->keyboardStore->KeyBlockCopy(150);
-    const QByteArray shownBlock = Bytes(stored, 150);
+    QCOMPARE(int(m_dev->Block().at(13)), 3); // the factory block holds values the pages name: 1000 Hz
+    uint8_t *stored = r->keyboardStore->KeyBlockCopy(150), speed = 0, luminance = 0, multi = 0, red = 0, green = 0, blue = 0;
+    QCOMPARE(Bytes(stored + 2, 148).toHex(), m_dev->Block().mid(2, 148).toHex());
     free(stored);
-    QCOMPARE(shownBlock.mid(2).toHex(), block.mid(2, 148).toHex());
-    uint8_t speed = 0, luminance = 0, multi = 0, red = 0, green = 0, blue = 0;
     QCOMPARE(int(r->keyboardStore->KeyAtFlagPosition()), 81);
     QVERIFY(r->keyboardStore->KeyInfo(81, &speed, &luminance, &multi, &red, &green, &blue));
     QVERIFY(speed >= 1 && speed <= 4 && luminance >= 1 && luminance <= 4); // the sliders' steps
-    // the Fn layer holds the keys the page shows on it: the on-screen keyboard's own
-    uchar *shown = KeyTableFromLayout(m_dir->filePath(QStringLiteral("Products/QK75/QK75_KeyBoed.xml")), 0);
-    const QByteArray legends = Bytes(shown, 520);
-    free(shown);
+    // the Fn layer holds the legends shown; the shipped Base, layer by layer: kinds the write sends, the rest legends
+    const QString layout = m_dir->filePath(QStringLiteral("Products/QK75/QK75_KeyBoed.xml"));
+    const std::unique_ptr<uchar, decltype(&free)> shown(KeyTableFromLayout(layout, 0), &free);
+    const QByteArray legends = Bytes(shown.get(), 520);
     QCOMPARE(m_dev->KeyLayer(1).mid(8, 508).toHex(), legends.mid(8, 508).toHex());
+    LayoutKeyGroups groups = Zr_KeyBord_Key_Info_toXml().ReadKeyArrs(layout);
+    QHash<QString, int> at;
+    for (const LayoutKeyRecord *k : groups.value(0))
+        at.insert(k->KeyName, k->keypos);
+    Zr_KeyBord_Key_Info_toXml().Clear(groups);
+    w->m_KeyFile = m_dir->filePath(QStringLiteral("Products/QK75/UserConfig/Base.xml"));
+    KeyProfileLayers base = QConfigBuildManage_Pro().ReadKeyConfig(w->m_KeyFile);
+    QCOMPARE(base.size(), 3);
+    for (int layer = 0; layer < 3; ++layer) {
+        w->m_ChangedLayer = layer;
+        w->WriteKeys();
+        QCOMPARE(w->m_OperationResult.load(), 1);
+        QByteArray expected = legends;
+        const QByteArray table = m_dev->KeyLayer(layer);
+        for (const _KeyValueInfo *a : *base.at(layer)) {
+            const int p = at.value(a->KeyButtonName, -1);
+            QVERIFY2(p >= 8 && (a->type == 8 || (a->type == 3 && table.at(p) == 3)), qPrintable(a->KeyButtonName));
+            expected.replace(p, 4, a->type == 8 ? Bytes(a->value, 4) : table.mid(p, 4));
+        }
+        QCOMPARE(table.mid(8, 508).toHex(), expected.mid(8, 508).toHex());
+    }
+    FreeKeyProfileLayers(base);
 }
 
 void TestKeyboardWorker::restoreReceiverAndMissingDefaults()
@@ -778,113 +794,49 @@ void TestKeyboardWorker::keysAndMacros()
     QCOMPARE(pops.count(), 0);
 }
 
-// The shipped Base written layer by layer: each of its keys in a kind the write sends, and every
-// key it leaves alone as the page shows it (on the Fn layer the on-screen legends too).
-void TestKeyboardWorker::sampleBaseOnEveryLayer()
-{
-    DeviceRecord *r = Open(Model::KeyboardWired, 0);
-    ZR_2_0_KeyboradThread *w = NewWorker(r);
-    const QString layout = m_dir->filePath(QStringLiteral("Products/QK75/QK75_KeyBoed.xml"));
-    w->m_KeyFile = m_dir->filePath(QStringLiteral("Products/QK75/UserConfig/Base.xml"));
-    QHash<QString, int> positions;
-    Zr_KeyBord_Key_Info_toXml parser;
-    LayoutKeyGroups groups = parser.ReadKeyArrs(layout);
-    for (const LayoutKeyRecord *k : groups.value(0))
-        positions.insert(k->KeyName, k->keypos);
-    parser.Clear(groups);
-    QVector<QMap<int, QPair<int, QByteArray>>> assigned; // per layer: position -> type, code
-    KeyProfileLayers base = QConfigBuildManage_Pro().ReadKeyConfig(w->m_KeyFile);
-    for (const KeyLayerTable *table : qAsConst(base)) {
-        assigned.append(QMap<int, QPair<int, QByteArray>>());
-        for (const _KeyValueInfo *a : *table)
-            assigned.last().insert(positions.value(a->KeyButtonName, -1), {a->type, Bytes(a->value, 4)});
-    }
-    FreeKeyProfileLayers(base);
-    QCOMPARE(assigned.size(), 3);
-    for (int layer = 0; layer < 3; ++layer) {
-        w->m_ChangedLayer = layer;
-        w->WriteKeys();
-        QCOMPARE(w->m_OperationResult.load(), 1);
-        // every key the file leaves alone holds the legend the page shows on it, on every layer
-        uchar *defaults = KeyTableFromLayout(layout, 0);
-        QByteArray expected = Bytes(defaults, 520);
-        free(defaults);
-        const QByteArray table = m_dev->KeyLayer(layer);
-        for (auto it = assigned.at(layer).cbegin(); it != assigned.at(layer).cend(); ++it) {
-            QVERIFY2(it.key() >= 8 && (it.value().first == 8 || it.value().first == 3), qPrintable(QString::number(it.key())));
-            expected.replace(it.key(), 4, it.value().first == 8 ? it.value().second : table.mid(it.key(), 4));
-            if (it.value().first == 3)
-                QCOMPARE(int(table.at(it.key())), 3); // a macro entry
-        }
-        QCOMPARE(table.mid(8, 508).toHex(), expected.mid(8, 508).toHex());
-    }
-}
-
-void TestKeyboardWorker::keysOnEveryLayer_data()
-{
-    QTest::addColumn<int>("kind");
-    QTest::newRow("wired") << 0;
-    QTest::newRow("receiver") << 1;
-}
-
 void TestKeyboardWorker::keysOnEveryLayer()
 {
-    QFETCH(int, kind);
-    ZR_2_0_KeyboradThread *w = NewWorker(Open(kind ? Model::KeyboardReceiver : Model::KeyboardWired, kind));
-    QSignalSpy box(w, &ZR_2_0_KeyboradThread::MessgBox);
-    QSettings(DataIni(), QSettings::IniFormat).setValue(QStringLiteral("Fn_default/KeyCode"), QStringLiteral("00"));
-    // Three layers of "key=macro" or "key=8 hex digits", layer 0 changed (Esc 8, Q 16, F9 76);
-    // true when written, with the number of tables sent.
-    int tables = 0;
-    auto write = [&](const QStringList &layers) {
-        QString xml = QStringLiteral("<KeyBoardRoot>");
-        for (int l = 0; l < layers.size(); ++l) {
-            xml += QStringLiteral("<Keylevel_ID ID=\"%1\">").arg(l);
-            for (const QString &pair : layers.at(l).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-                const QString key = pair.section('=', 0, 0), v = pair.section('=', 1);
-                xml += QStringLiteral("<KeyEdit KeyButtonName=\"%1\" LeftValue=\"%2\" KeyValueTyp=\"%3\" Value=\"%4\"/>")
-                           .arg(key, v.size() == 8 ? "x" : v, v.size() == 8 ? "Attrib_LogitechKey" : "Attrib_MacroValue", v);
-            }
-            xml += QStringLiteral("</Keylevel_ID>");
+    for (const int kind : {0, 1}) { // wired, receiver
+        ZR_2_0_KeyboradThread *w = NewWorker(Open(kind ? Model::KeyboardReceiver : Model::KeyboardWired, kind));
+        QSignalSpy box(w, &ZR_2_0_KeyboradThread::MessgBox);
+        QSettings(DataIni(), QSettings::IniFormat).setValue(QStringLiteral("Fn_default/KeyCode"), QStringLiteral("00"));
+        // layers of "key=macro" or "key=8 hex digits" written: what layer 2's F9 plays, and the tables sent
+        auto write = [&](const QStringList &layers) {
+            QString xml = QStringLiteral("<KeyBoardRoot>");
+            for (int l = 0; l < layers.size(); ++l)
+                xml += QStringLiteral("<Keylevel_ID ID=\"%1\">%2</Keylevel_ID>").arg(l).arg(QString(layers.at(l))
+                           .replace(QRegularExpression(R"((\w+)=([0-9a-f]{8})\b)"),
+                                    R"(<KeyEdit KeyButtonName="\1" LeftValue="x" KeyValueTyp="Attrib_LogitechKey" Value="\2"/>)")
+                           .replace(QRegularExpression(R"((\w+)=(\w+))"),
+                                    R"(<KeyEdit KeyButtonName="\1" LeftValue="\2" KeyValueTyp="Attrib_MacroValue" Value="\2"/>)"));
+            m_dir->writeFile(QStringLiteral("Products/QK75/UserConfig/k.xml"), (xml + QStringLiteral("</KeyBoardRoot>")).toUtf8());
+            w->m_KeyFile = m_dir->filePath(QStringLiteral("Products/QK75/UserConfig/k.xml"));
+            emu::ClearTraffic();
+            w->WriteKeys();
+            const QByteArray e = m_dev->KeyLayer(2).mid(76, 4).leftJustified(4, 0), store = m_dev->Macros();
+            const int i = 4 * uint8_t(e.at(3)), tables = Sent(Traffic::SendFeature, 0x03).size() + Sent(Traffic::Write, 0x01).size() / 37;
+            if (w->m_OperationResult.load() != 1 || e.at(0) != 3 || store.size() < i + 4)
+                return QByteArray("not written, or no macro: ") + e.toHex();
+            return e.left(3).toHex() + ':' + store.mid(uint8_t(store[i]) | uint8_t(store[i + 1]) << 8, uint8_t(store[i + 2])).toHex() + '/'
+                + QByteArray::number(tables);
+        };
+        QVERIFY(WriteMacroFile(*m_dir, QStringLiteral("QK75"), QStringLiteral("m1"), QByteArray::fromHex("0a0b0c0d"), 1, 2));
+        QVERIFY(WriteMacroFile(*m_dir, QStringLiteral("QK75"), QStringLiteral("m2"), QByteArray::fromHex("01020304"), 0, 1));
+        QVERIFY(WriteMacroFile(*m_dir, QStringLiteral("QK75"), QStringLiteral("e"), QByteArray()));
+        QCOMPARE(write({"Esc=m1", "", "F9=m2"}), QByteArray("030001:01020304/2")); // layer 1 is its factory table
+        QCOMPARE(write({"Esc=00290000", "", "F9=m2"}), QByteArray("030001:01020304/2")); // m2 is now the block's first macro
+        QVERIFY(WriteMacroFile(*m_dir, QStringLiteral("QK75"), QStringLiteral("m2"), QByteArray::fromHex("01020304"), 0, 5));
+        QCOMPARE(write({"Esc=00290000", "", "F9=m2"}), QByteArray("030005:01020304/2")); // a count changed
+        for (const QString q : {"Q=0d010000 ", ""}) { // an Fn key the page puts on every layer, then takes off every layer
+            QCOMPARE(write({q, q, q + "F9=m2"}), QByteArray("030005:01020304/3"));
+            for (int l = 0; l < 3; ++l)
+                QCOMPARE(m_dev->KeyLayer(l).mid(16, 4).toHex() == "0d010000", !q.isEmpty());
         }
-        m_dir->writeFile(QStringLiteral("Products/QK75/UserConfig/k.xml"), (xml + QStringLiteral("</KeyBoardRoot>")).toUtf8());
-        w->m_KeyFile = m_dir->filePath(QStringLiteral("Products/QK75/UserConfig/k.xml"));
-        emu::ClearTraffic();
-        w->WriteKeys();
-        tables = Sent(Traffic::SendFeature, 0x03).size() + Sent(Traffic::Write, 0x01).size() / 37;
-        return w->m_OperationResult.load() == 1;
-    };
-    // What a key plays: its entry, and for a macro its records at its place in the store.
-    auto plays = [&](int layer, int pos) {
-        const QByteArray e = m_dev->KeyLayer(layer).mid(pos, 4), store = m_dev->Macros();
-        const int i = e.size() < 4 ? 0 : 4 * uint8_t(e.at(3));
-        if (e.size() < 4 || e.at(0) != 3 || store.size() < i + 4)
-            return e.toHex();
-        return e.left(3).toHex() + ':' + store.mid(uint8_t(store[i]) | uint8_t(store[i + 1]) << 8, uint8_t(store[i + 2])).toHex();
-    };
-    QVERIFY(WriteMacroFile(*m_dir, QStringLiteral("QK75"), QStringLiteral("m1"), QByteArray::fromHex("0a0b0c0d"), 1, 2));
-    QVERIFY(WriteMacroFile(*m_dir, QStringLiteral("QK75"), QStringLiteral("m2"), QByteArray::fromHex("01020304"), 0, 1));
-    QVERIFY(WriteMacroFile(*m_dir, QStringLiteral("QK75"), QStringLiteral("e"), QByteArray()));
-    QVERIFY(write({"Esc=m1", "", "F9=m2"}) && tables == 2); // layer 1 is its factory table
-    QCOMPARE(plays(2, 76), QByteArray("030001:01020304"));
-    QVERIFY(write({"Esc=00290000", "", "F9=m2"})); // m2 is now the block's first macro
-    QCOMPARE(plays(2, 76), QByteArray("030001:01020304"));
-    QVERIFY(WriteMacroFile(*m_dir, QStringLiteral("QK75"), QStringLiteral("m2"), QByteArray::fromHex("01020304"), 0, 5));
-    QVERIFY(write({"Esc=00290000", "", "F9=m2"}) && tables == 2); // a count changed
-    QCOMPARE(plays(2, 76), QByteArray("030005:01020304"));
-    // an Fn key the page puts on every layer, then takes off every layer
-    QVERIFY(write({"Q=0d010000", "Q=0d010000", "Q=0d010000 F9=m2"}));
-    for (int l = 0; l < 3; ++l)
-        QCOMPARE(m_dev->KeyLayer(l).mid(16, 4).toHex(), QByteArray("0d010000"));
-    QVERIFY(write({"", "", "F9=m2"}));
-    for (int l = 0; l < 3; ++l)
-        QVERIFY(m_dev->KeyLayer(l).mid(16, 4).toHex() != QByteArray("0d010000"));
-    QVERIFY(write({"Q=00140000", "", "F9=m2"}) && tables == 1); // a change of layer 0 alone
-    // a macro with no events: written, its key its own, the other macro kept, and said
-    QVERIFY(write({"Esc=e Q=00140000", "", "F9=m2"}));
-    QCOMPARE(m_dev->KeyLayer(0).mid(8, 4).toHex(), QByteArray("00290000"));
-    QCOMPARE(plays(2, 76), QByteArray("030005:01020304"));
-    QTRY_COMPARE(box.last().at(0).toString(), GetLangText(1173).arg("e"));
+        QCOMPARE(write({"Q=00140000", "", "F9=m2"}), QByteArray("030005:01020304/1")); // a change of layer 0 alone
+        QCOMPARE(write({"Esc=e Q=00140000", "", "F9=m2"}), QByteArray("030005:01020304/1")); // an empty macro: its key its own, said
+        QCOMPARE(m_dev->KeyLayer(0).mid(8, 4).toHex(), QByteArray("00290000"));
+        QTRY_COMPARE(box.last().at(0).toString(), GetLangText(1173).arg("e"));
+    }
 }
 
 QTEST_MAIN(TestKeyboardWorker)

@@ -93,7 +93,6 @@ void TestMacroCodec::rowsThatWriteNothing_data()
 {
     QTest::addColumn<QVector<MacroRow>>("rows");
     QTest::addColumn<QByteArray>("buffer");
-    // the list gives a press its release before it is saved: the codec leaves no row out
     QTest::newRow("last key-down kept") << QVector<MacroRow>{Key(65, true, 5), Key(66, true, 6)} << QByteArray::fromHex("00000504" "00000605");
     QTest::newRow("last mouse-down kept") << QVector<MacroRow>{Mouse(0, true, 5)} << QByteArray::fromHex("20000501");
     QTest::newRow("delay rows write nothing") << QVector<MacroRow>{MacroRow{3, true, 0, 9}, MacroRow{4, true, 0, 9}, Key(65, false, 2)}

@@ -391,13 +391,10 @@ void TestMacroEditor::leaveMatrix()
         QCOMPARE(one, count);
     }
     QTRY_COMPARE(changed.count(), 2);
-
-    // Ctrl+C with its two releases taken out by right clicks: Save lets go of both keys, newest
-    // first, and the macro reopened and saved again stores the same records.
     const QByteArray copy = QByteArray::fromHex("100032e0" "00003206" "80003206" "900032e0");
     QVERIFY(QJsonConfing().WriteMacroFile("copy", QJsonConfing::ImageToHex(QJsonConfing::MacroImage("copy", copy)), 1, 1));
     m_main->on_TabChangeEditkeysDefinition("copy", true);
-    for (int row : {3, 2})
+    for (int row : {3, 2}) // Ctrl+C's releases taken out: Save lets go of both, newest first; saved again, the same
         m_page->EventList()->on_MacroRight(m_page->EventList()->Rows().at(row));
     Button("ButSeven")->click();
     const QVector<uchar> once = QJsonConfing().ReadMacroData("copy", nullptr, nullptr);
@@ -482,11 +479,10 @@ void TestMacroEditor::resetLeavesNameOnly()
         QCOMPARE(cancel.count(), 1);
         QCOMPARE(m_page->EventList()->Rows().size(), 2);
     }
-    // A macro keys play: the question names their configurations first, and Cancel keeps it
     QVERIFY(QJsonConfing().WriteMacroFile("Macro1", QJsonConfing::ImageToHex(QJsonConfing::MacroImage("Macro1", QByteArray::fromHex("0000320480003204"))), 2, 1));
     const QByteArray used = m_dir->readFile("Products/QK75/moidefConfig/Macro1.bin");
     m_main->on_TabChangeEditkeysDefinition("Macro1", true);
-    for (bool answer : {false, true}) {
+    for (bool answer : {false, true}) { // a macro keys play: the question names their configurations, Cancel keeps it
         MessageAnswerer asked(answer);
         Button("ButSeSet")->click();
         QCOMPARE(asked.shown(), GetLangText(1193).arg("Macro1", "Base"));

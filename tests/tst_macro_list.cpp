@@ -148,9 +148,7 @@ void TestMacroList::rowLimit()
     // records that make no row are skipped
     m_list->LoadMacroBuffer(QByteArray::fromHex("80000a04" "5000010a" "20000103" "80000a05" "0000"));
     QCOMPARE(m_list->EncodeMacro().toHex(), QByteArray("80000a0480000a05"));
-
-    // Shift held from the first row to the limit: the newest taps give way to its release
-    m_list->ClearRows();
+    m_list->ClearRows(); // Shift held from the first row to the limit: the newest taps give way to its release
     QVERIFY(m_list->StartHooks());
     m_list->onHookKeyCodeValue(true, 160, 1);
     for (uint t = 0; m_list->IsRecording(); ++t)

@@ -304,48 +304,35 @@ void TstMouseKeyPage::choiceAndDropReachTheMouse()
     QVERIFY(Idle());
     QTRY_COMPARE(UserConfig(), QStringLiteral("Mine")); // stored once the mouse took it
     QCOMPARE(PageRows(Frame()), page);
-
-    // "Use default keys" resets the configuration in use alone: Base stays byte for byte
     const QByteArray base = m_dir->readFile("Products/" + m_product + "/UserConfig/Base.xml");
     QVERIFY(m_dir->writeFile("Products/" + m_product + "/UserConfig/Base/Base.xml", base + "<!-- factory -->"));
-    MessageAnswerer said(true);
+    MessageAnswerer said(true); // "Use default keys" resets the configuration in use alone: Base stays byte for byte
     qobject_cast<QGradualChangeLine *>(Frame()->Pages()->widget(1))->ResetButton()->click();
     QVERIFY(Idle());
     QCOMPARE(m_dir->readFile("Products/" + m_product + "/UserConfig/Base.xml"), base);
     for (const LineKeyRecord &stored : QBackLineMange().Read(Config("Mine"), nullptr, nullptr, nullptr).value(m_product + "_side.png"))
         QCOMPARE(stored.reName, QString());
-    if (second)
-        QCOMPARE(myx->DefaultRestores(), 1);
-    else
-        QCOMPARE(m20->KeyAt(24).toHex(), QByteArray("01080000")); // Back as it left the factory
-
-    // A macro without events holds up no choice: its button gets its own function, the message
-    // names it. A missing macro refuses the choice: not stored, the page shows the one in use.
-    QVERIFY(WriteMacroFile(*m_dir, m_product, "Hollow", QByteArray()));
-    const QByteArray burstFile = m_dir->readFile("Products/" + m_product + "/UserConfig/Burst.xml");
-    QVERIFY(m_dir->writeFile("Products/" + m_product + "/UserConfig/Hollow.xml", QByteArray(burstFile).replace("\"Burst\"", "\"Hollow\"")));
-    QVERIFY(m_dir->writeFile("Products/" + m_product + "/UserConfig/Lost.xml", QByteArray(burstFile).replace("\"Burst\"", "\"Lost\"")));
+    QVERIFY(second ? myx->DefaultRestores() == 1 : m20->KeyAt(24).toHex() == "01080000"); // Back as it left the factory
+    QVERIFY(WriteMacroFile(*m_dir, m_product, "Hollow", QByteArray())); // no events: its button its own function, named
+    for (const QByteArray name : {"Hollow", "Lost"})
+        QVERIFY(m_dir->writeFile("Products/" + m_product + "/UserConfig/" + name + ".xml", m_dir->readFile("Products/" + m_product + "/UserConfig/Burst.xml").replace("\"Burst\"", '"' + name + '"')));
     Choose(QStringLiteral("Hollow"));
     QVERIFY(Idle());
     QTRY_COMPARE(UserConfig(), QStringLiteral("Hollow"));
     QCOMPARE((second ? myx->KeyAssignments().value(7) : m20->KeyAt(36)).toHex(), QByteArray("01010000"));
     QTRY_VERIFY(said.shown().contains(GetLangText(1183).arg("Hollow")));
     const QStringList hollow = PageRows(Frame());
-    Choose(QStringLiteral("Lost"));
-    QVERIFY(Idle());
-    QTRY_VERIFY(said.shown().contains(GetLangText(1184).arg("Lost") + ' ' + GetLangText(179)));
-    QCOMPARE(UserConfig(), QStringLiteral("Hollow"));
-    QCOMPARE(PageRows(Frame()), hollow);
-    // taken by the mouse but not stored as in use: the one in use is shown and sent again
-    CheckedSave::SetFaultForTest([](const QString &path) { return path.endsWith("_data.ini") ? ENOSPC : 0; });
-    Choose(QStringLiteral("Burst"));
-    QVERIFY(Idle());
-    QTRY_VERIFY(said.shown().contains(GetLangText(1186).arg("Burst")));
-    CheckedSave::SetFaultForTest(nullptr);
-    QVERIFY(Idle());
-    QCOMPARE(UserConfig(), QStringLiteral("Hollow"));
-    QCOMPARE(PageRows(Frame()), hollow);
-    QCOMPARE((second ? myx->KeyAssignments().value(7) : m20->KeyAt(36)).toHex(), QByteArray("01010000"));
+    for (const bool full : {false, true}) { // a missing macro refused; taken but not stored: the one in use shown, sent again
+        CheckedSave::SetFaultForTest([full](const QString &path) { return full && path.endsWith("_data.ini") ? ENOSPC : 0; });
+        Choose(full ? QStringLiteral("Burst") : QStringLiteral("Lost"));
+        QVERIFY(Idle());
+        QTRY_VERIFY(said.shown().contains(full ? GetLangText(1186).arg("Burst") : GetLangText(1184).arg("Lost") + ' ' + GetLangText(179)));
+        CheckedSave::SetFaultForTest(nullptr);
+        QVERIFY(Idle());
+        QCOMPARE(UserConfig(), QStringLiteral("Hollow"));
+        QCOMPARE(PageRows(Frame()), hollow);
+        QCOMPARE((second ? myx->KeyAssignments().value(7) : m20->KeyAt(36)).toHex(), QByteArray("01010000"));
+    }
 }
 
 void TstMouseKeyPage::damagedConfigurations()

@@ -482,9 +482,7 @@ private Q_SLOTS:
         CheckedSave::SetFaultForTest(nullptr);
         QVERIFY(answers.shown().contains(CheckedSave::FailureText(CheckedSave::Configuration, ENOSPC)));
         QCOMPARE(m_dir->readFile(QStringLiteral("Products/QM8/UserConfig/Base.xml")), QByteArray("user's"));
-
-        // with another configuration in use Base keeps what the user put on it
-        std::unique_ptr<QSettings>(main.OpenProductDataIni())->setValue("default/UserConfig", "Burst");
+        std::unique_ptr<QSettings>(main.OpenProductDataIni())->setValue("default/UserConfig", "Burst"); // Base kept when not in use
         QTest::mouseClick(column->ResetButton(), Qt::LeftButton);
         QCOMPARE(changed.count(), 4);
         QCOMPARE(m_dir->readFile(QStringLiteral("Products/QM8/UserConfig/Base.xml")), QByteArray("user's"));

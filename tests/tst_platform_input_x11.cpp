@@ -124,11 +124,9 @@ void TestPlatformInputX11::editorRecordsIntoItsFile_data()
     // Record clicked with left Ctrl held: it is let go at the end
     const QVector<int> ctrlC{37, 54, -54};
     QTest::newRow("Ctrl held after Ctrl+C") << 0 << ctrlC << QByteArray("100032e0" "00003206" "80003206" "900032e0");
-    // the reopened macro's last click, never let go, is let go at Save
     QTest::newRow("reopened, Ctrl held after Ctrl+C") << 3 << ctrlC << QByteArray("20003201" "a0003201" "20003201" "100032e0" "00003206" "80003206" "900032e0" "a0003201");
     QTest::newRow("clicks to the limit") << 0 << clicks << QByteArray();
     QTest::newRow("key taps to the limit") << 0 << taps << QByteArray();
-    // the newest taps give way to Shift's release: pressed first, let go last
     QTest::newRow("Shift held from the first row to the limit") << 0 << (QVector<int>{50} << taps) << QByteArray();
     // F's press finds the list full
     QTest::newRow("overlapping keys at the limit") << 0 << (taps.mid(0, 150) << 40 << 41 << -40 << -41) << QByteArray();
@@ -194,12 +192,11 @@ void TestPlatformInputX11::editorRecordsIntoItsFile()
     }
     QVERIFY(held.isEmpty());
     if (limit && !input.contains(-input.first())) { // held from the first row on: kept, and let go last
-        QByteArray release = file.mid(4 * loaded, 4);
-        release[0] = char(release[0] | 0x80);
-        QCOMPARE(file.right(4).toHex(), release.toHex());
+        const QByteArray press = file.mid(4 * loaded, 4);
+        QCOMPARE(file.right(4).toHex(), (char(press[0] | 0x80) + press.mid(1)).toHex());
         int rows = 0;
         for (int i = 4 * loaded + 3; i < file.size(); i += 4)
-            rows += file[i] == release[3];
+            rows += file[i] == press[3];
         QCOMPARE(rows, 2);
     }
 }

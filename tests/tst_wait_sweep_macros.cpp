@@ -203,15 +203,13 @@ class TstWaitSweepMacros : public QObject
             break;
         case EditorReset:
         case EditorResetWhileDelays:
-        case EditorResetOfUsedMacro: { // the sample Base plays Macro1
-            const QString name = QLatin1String(action == EditorResetOfUsedMacro ? "Macro1" : "m1");
-            WriteMacro(name, 4);
-            m_main->on_TabChangeEditkeysDefinition(name, true); // a macro row's click
+        case EditorResetOfUsedMacro: // the sample Base plays Macro1
+            WriteMacro(action == EditorResetOfUsedMacro ? "Macro1" : "m1", 4);
+            m_main->on_TabChangeEditkeysDefinition(action == EditorResetOfUsedMacro ? "Macro1" : "m1", true); // a macro row's click
             if (action == EditorResetWhileDelays)
                 Editor()->findChild<QRadioButton *>(QStringLiteral("ButEditTime"))->click();
             Button(Editor(), "ButSeSet")->click();
             break;
-        }
         case LongMacroLoaded:
             WriteMacro(QStringLiteral("long"), QEditMacroPage_Iner::kMaxRows + 3);
             m_main->on_TabChangeEditkeysDefinition(QStringLiteral("long"), true);
