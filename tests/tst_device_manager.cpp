@@ -316,7 +316,7 @@ void TestDeviceManager::relays()
     Q_EMIT w->Device_Product_Chenge(7);
     Q_EMIT w->ThreadInputKeyBoradLightChange();
     Q_EMIT w->ChangeResetLightModelSucceed();
-    Q_EMIT w->ChangeResetKeyvalueRetul(true, QStringLiteral("/u/Base.xml"), 2);
+    Q_EMIT w->ChangeResetKeyvalueRetul(true, QStringLiteral("/u/Base.xml"), 2, 0);
     QCOMPARE(upd.count(), 3);
     QCOMPARE(upd[0][1].value<uchar>(), uchar(2));
     QCOMPARE(upd[1][1].value<uchar>(), uchar(5));
