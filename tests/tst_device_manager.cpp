@@ -172,7 +172,7 @@ void TestDeviceManager::noCurrentWorkerDoesNothing()
     QVERIFY(m_manager->WaitIdle(5000));
     QCOMPARE(w->Calls(), QStringList({"keys:k.xml/1"}));
     QTRY_COMPARE(said.size(), 1);
-    QCOMPARE(answer.value(0), QList<QVariant>({false, "k.xml", 2}));
+    QCOMPARE(answer.value(0), QList<QVariant>({false, "k.xml", 2, 1174u})); // nothing sent, and why
 }
 
 void TestDeviceManager::oneCommandAtATimeAndKeptRequests()
@@ -324,7 +324,7 @@ void TestDeviceManager::relays()
     QCOMPARE(light.count(), 1);
     QCOMPARE(model.count(), 1);
     QCOMPARE(keys.count(), 1);
-    QCOMPARE(keys[0], (QList<QVariant>{true, QStringLiteral("/u/Base.xml"), 2})); // the answer names its write
+    QCOMPARE(keys[0], (QList<QVariant>{true, QStringLiteral("/u/Base.xml"), 2, 0u})); // the answer names its write
     // a removed device's connection notice is dropped; its product notice is relayed
     upd.clear();
     m_manager->on_Device_Put_Chenge(99, true);
