@@ -12,6 +12,7 @@
 #include "device/QDpiConfigMange.h"
 #include "device/ZR_DLL_MouseThread.h"
 #include "firmware/DeviceStatusProbe.h"
+#include "keyboard/KeyConfigChoice.h"
 
 #include "app/NestedWait.h"
 
@@ -551,9 +552,9 @@ void QHid_Threads_Manage::KeyWriteWithoutWorker(const Command &c)
     const QString file = c.strings.value(0);
     const int layer = c.strings.value(1).toInt();
     WriteLogLine(QStringLiteral("key write to device %1 refused: no worker (%2, layer %3)").arg(c.deviceId).arg(file).arg(layer));
-    Q_EMIT mChangeResetKeyvalueRetul(false, file, layer);
+    Q_EMIT mChangeResetKeyvalueRetul(false, file, layer, 1174);
     Q_EMIT HideBusy();
-    if (!c.byteArg)
+    if (!c.byteArg && !KeyConfigChoice::SaysUnsent(file))
         QMetaObject::invokeMethod(this, [this] { Q_EMIT MessgBox(GetLangText(1174)); }, Qt::QueuedConnection);
 }
 
@@ -716,9 +717,9 @@ void QHid_Threads_Manage::on_ThreadInputKeyBoradLuckWinChange()
     Q_EMIT mThreadInputKeyBoradLuckWinChange();
 }
 
-void QHid_Threads_Manage::on_ChangeResetKeyvalueRetul(bool retuet, QString file, int layer)
+void QHid_Threads_Manage::on_ChangeResetKeyvalueRetul(bool retuet, QString file, int layer, uint unsent)
 {
-    Q_EMIT mChangeResetKeyvalueRetul(retuet, file, layer);
+    Q_EMIT mChangeResetKeyvalueRetul(retuet, file, layer, unsent);
 }
 
 void QHid_Threads_Manage::on_ChangeResetLightModelSucceed()

@@ -82,7 +82,7 @@ Q_SIGNALS:
     void mChangeLightColorSucceed();
     void mCHangeLightSleep_LuminaSucceed();
     void mChangeMoreColorSucceed();
-    void mChangeResetKeyvalueRetul(bool Succeed, QString file, int layer);
+    void mChangeResetKeyvalueRetul(bool Succeed, QString file, int layer, uint unsent);
 
 public Q_SLOTS:
     // requests (GUI thread)
@@ -121,7 +121,7 @@ public Q_SLOTS:
     void on_UnSleepTime();
     void on_ThreadInputKeyBoradLightChange();
     void on_ThreadInputKeyBoradLuckWinChange();
-    void on_ChangeResetKeyvalueRetul(bool retuet, QString file, int layer);
+    void on_ChangeResetKeyvalueRetul(bool retuet, QString file, int layer, uint unsent);
     void on_ChangeResetLightModelSucceed();
     void on_ChangeLightColorSucceed();
     void on_CHangeLightSleep_LuminaSucceed();

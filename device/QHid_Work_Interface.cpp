@@ -8,6 +8,7 @@
 #include "app/QXM_Process.h"
 #include "device/ByteTools.h"
 #include "device/DeviceRecord.h"
+#include "keyboard/KeyConfigChoice.h"
 #include "keyboard/QConfigBuildManage_Pro.h"
 #include "keyboard/Zr_KeyBord_Key_Info_toXml.h"
 #include "device/QKeyBoradMApMange.h"
@@ -255,14 +256,19 @@ bool QHid_Work_Interface::CheckAwake()
     const QString code = RequestGrabCode();
     if (!IsAnswer(code)) {
         WriteLogLine(QStringLiteral("键值未写入: 设备未应答 ") + m_KeyFile);
-        if (!m_QuietKeyRefusal)
+        if (SaysKeyRefusal(970))
             PostMessgBox(970);
         Q_EMIT HideBusy();
-        Q_EMIT ChangeResetKeyvalueRetul(false, m_KeyFile, m_ChangedLayer);
+        Q_EMIT ChangeResetKeyvalueRetul(false, m_KeyFile, m_ChangedLayer, 970);
         MarkAsleep();
         return false;
     }
     return true;
+}
+
+bool QHid_Work_Interface::SaysKeyRefusal(uint unsent) const
+{
+    return !m_QuietKeyRefusal && !(unsent && KeyConfigChoice::SaysUnsent(m_KeyFile));
 }
 
 void QHid_Work_Interface::GrabCodeTask(int &result)
@@ -429,13 +435,14 @@ void QHid_Work_Interface::RunTask(uint8_t code)
         if (!IsAnswer(code)) {
             PostMessgBox(970);
             Q_EMIT HideBusy();
-            Q_EMIT ChangeResetKeyvalueRetul(false, m_KeyFile, m_ChangedLayer);
+            Q_EMIT ChangeResetKeyvalueRetul(false, m_KeyFile, m_ChangedLayer, 970);
             MarkAsleep();
         } else {
             msleep(static_cast<unsigned long>(Ms(50)));
-            const bool ok = WriteKeyTable();
+            bool sent = false;
+            const bool ok = WriteKeyTable(false, &sent);
             m_OperationResult = ok ? 1 : 0;
-            Q_EMIT ChangeResetKeyvalueRetul(ok, m_KeyFile, m_ChangedLayer);
+            Q_EMIT ChangeResetKeyvalueRetul(ok, m_KeyFile, m_ChangedLayer, ok || sent ? 0 : 773);
             Q_EMIT HideBusy();
             if (!ok)
                 PostMessgBox(773);
@@ -843,8 +850,12 @@ bool QHid_Work_Interface::SendKeyPackets(uchar *table, int layer, int length)
     return true;
 }
 
-bool QHid_Work_Interface::WriteKeyTable(bool causeSaid)
+bool QHid_Work_Interface::WriteKeyTable(bool causeSaid, bool *sent)
 {
+    bool sentHere = false;
+    if (!sent)
+        sent = &sentHere;
+    *sent = false;
     DeviceRecord *d = m_Device;
     if (!d)
         return false;
@@ -952,6 +963,7 @@ bool QHid_Work_Interface::WriteKeyTable(bool causeSaid)
         std::memcpy(table, built.at(L).constData(), 520);
         m_SentLayers.remove(L); // a failed send leaves the layer unknown
         msleep(static_cast<unsigned long>(Ms(200)));
+        *sent = true; // from here the keyboard may hold part of the write
         if (!SendKeyPackets(table, L)) {
             WriteLogLine(QString::asprintf("键层: %d修改键值失败", L));
             if (MainWidget *main = MainWidget::instance())

@@ -35,6 +35,9 @@ public:
     // A key write whose failure another message already covers (a configuration put back):
     // it answers, but shows nothing of its own.
     bool m_QuietKeyRefusal = false;
+    // Whether this worker shows a key write's refusal: not for a quiet write, nor for one that sent
+    // nothing (unsent: its text id) of a configuration being chosen, whose own message says it.
+    bool SaysKeyRefusal(uint unsent) const;
     // The key tables this worker last sent its device, by layer, as built (before the header);
     // a layer not here was not sent since the worker started, or its send failed. Read and
     // written by the thread that writes the keys only.
@@ -110,7 +113,8 @@ public:
     bool SendConfigPackets(const uchar *buffer, int total, uchar command, int start = 8, int packetSize = 20);
     // causeSaid: the caller tells the user why a failed write failed, so the macro block's own
     // pop-up ("Send Maocr Err") does not say it a second time.
-    bool WriteKeyTable(bool causeSaid = false);
+    // *sent, when given, tells whether anything went to the keyboard (a table started).
+    bool WriteKeyTable(bool causeSaid = false, bool *sent = nullptr);
     bool SendKeyPackets(uchar *table, int layer, int length = 520);
     // tooLarge, when given, tells a block refused for its size from one with a macro missing.
     QByteArray MacroFileToPackets(const QStringList &macros, bool *tooLarge = nullptr);
@@ -138,7 +142,9 @@ Q_SIGNALS:
     void CHangeLightSleep_LuminaSucceed();
     void ChangeMoreColorSucceed();
     // A key write's answer, with the file and layer it wrote: the one who sent it knows it by them.
-    void ChangeResetKeyvalueRetul(bool Succeed, QString file, int layer);
+    // unsent: 0 when the keyboard took the write or may hold part of it; else the id of the text
+    // that says why it was refused before anything was sent.
+    void ChangeResetKeyvalueRetul(bool Succeed, QString file, int layer, uint unsent);
     void ErrorPop(bool biock, int errcode);
     void MessgBox(QString text);
     void DomPopMessge(QString t, QString m);

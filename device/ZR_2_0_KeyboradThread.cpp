@@ -805,21 +805,25 @@ void ZR_2_0_KeyboradThread::WriteKeys()
     StopListening();
     QString macro;
     uint text = KeyFileRefusal(&macro);
-    const bool ok = !text && WriteKeyTable(true);
+    bool sent = false;
+    const bool ok = !text && WriteKeyTable(true, &sent);
     // A transfer that failed says why: no answer at all, or a wireless link that lost packets
     // while the keyboard still answers.
     DeviceRecord *d = m_Device;
     if (!ok && !text)
         text = d && d->connectionState == StateWirelessAwake && CheckOnline() ? 773 : 772;
+    const uint unsent = ok || sent ? 0 : text;
+    const bool says = SaysKeyRefusal(unsent);
     m_OperationResult = ok ? 1 : 0;
     SetWriteResult(ok); // the manager's success code follows this write, not an earlier one
-    Q_EMIT ChangeResetKeyvalueRetul(ok, m_KeyFile, m_ChangedLayer);
+    Q_EMIT ChangeResetKeyvalueRetul(ok, m_KeyFile, m_ChangedLayer, unsent);
     Q_EMIT HideBusy();
     StartListening();
     if (!ok)
-        WriteLogLine(QStringLiteral("键值写入失败 (%1%2): ").arg(text).arg(m_QuietKeyRefusal ? QStringLiteral(", said by the choice") : QString())
+        WriteLogLine(QStringLiteral("键值写入失败 (%1%2%3): ").arg(text).arg(sent ? QString() : QStringLiteral(", nothing sent"))
+                         .arg(says ? QString() : QStringLiteral(", said by the choice"))
                      + m_KeyFile);
-    if (!ok && !m_QuietKeyRefusal)
+    if (!ok && says)
         QMetaObject::invokeMethod(this, [this, text, macro] {
             Q_EMIT MessgBox(macro.isEmpty() ? GetLangText(text) : GetLangText(text).arg(macro));
         });

@@ -23,6 +23,28 @@ const char kBefore[] = "/.ChosenBefore.xml";
 // Written before the first layer and removed once the keyboard holds one configuration whole: one
 // left behind (a crash, a keyboard gone) says the keyboard may hold parts of two.
 const char kMarker[] = "/.ChoiceUnderway";
+
+// The text that says why a file's macros keep it from the keyboard: a macro whose file is missing
+// or does not read. One that reads and holds no events goes; the keyboard gets its keys as their own.
+QString MacroRefusal(const QString &macroDir, const KeyProfileLayers &layers, const QVector<QStringList> &order)
+{
+    for (int l = 0; l < order.size(); ++l)
+        for (const QString &key : order.at(l)) {
+            const _KeyValueInfo *info = layers.at(l)->value(key);
+            if (info->type != 3)
+                continue;
+            const QString file = QJsonConfing::MacroFilePath(macroDir, info->LeftValue);
+            if (file.isEmpty() || !QFileInfo(file).isFile())
+                return GetLangText(770).arg(key, info->LeftValue);
+            if (QJsonConfing::ReadMacroEvents(file).isEmpty()) {
+                int runWay = 0, runOne = 0;
+                const QVector<uchar> image = QJsonConfing(macroDir).ReadMacroData(info->LeftValue, &runWay, &runOne);
+                if (image.isEmpty() || image.size() != 1 + image.at(0))
+                    return GetLangText(771).arg(info->LeftValue);
+            }
+        }
+    return QString();
+}
 } // namespace
 
 KeyConfigChoice::KeyConfigChoice(QObject *parent) : QObject(parent)
@@ -53,28 +75,8 @@ bool KeyConfigChoice::Start(const Setup &setup, const QString &name, QString *re
     if (IsSafeFileComponent(name) && ConfigDirFiles::IsSafeName(name))
         layers = QConfigBuildManage_Pro().ReadKeyConfig(path, &order);
     const bool read = !layers.isEmpty();
-    // Refused before anything is sent: a macro whose file is missing or does not read. One that
-    // reads and holds no events goes; the keyboard gets its keys as their own.
-    QString missing;
-    for (int l = 0; l < order.size() && missing.isEmpty(); ++l)
-        for (const QString &key : order.at(l)) {
-            const _KeyValueInfo *info = layers.at(l)->value(key);
-            if (info->type != 3)
-                continue;
-            const QString file = QJsonConfing::MacroFilePath(setup.macroDir, info->LeftValue);
-            if (file.isEmpty() || !QFileInfo(file).isFile()) {
-                missing = GetLangText(770).arg(key, info->LeftValue);
-                break;
-            }
-            if (QJsonConfing::ReadMacroEvents(file).isEmpty()) {
-                int runWay = 0, runOne = 0;
-                const QVector<uchar> image = QJsonConfing(setup.macroDir).ReadMacroData(info->LeftValue, &runWay, &runOne);
-                if (image.isEmpty() || image.size() != 1 + image.at(0)) {
-                    missing = GetLangText(771).arg(info->LeftValue);
-                    break;
-                }
-            }
-        }
+    // Refused before anything is sent: a macro whose file is missing or does not read.
+    const QString missing = MacroRefusal(setup.macroDir, layers, order);
     const int count = std::max<int>(setup.layerNames.size(), layers.size());
     FreeKeyProfileLayers(layers);
     if (!read || !missing.isEmpty()) {
@@ -122,6 +124,11 @@ bool KeyConfigChoice::IsPutBack(const QString &file)
     return file.endsWith(QLatin1String(kBefore));
 }
 
+bool KeyConfigChoice::SaysUnsent(const QString &file)
+{
+    return IsPutBack(file) || file.endsWith(QLatin1String(kSending));
+}
+
 bool KeyConfigChoice::TakeCut(const QString &userConfigDir)
 {
     if (!QFileInfo::exists(userConfigDir + QLatin1String(kMarker)))
@@ -167,7 +174,7 @@ bool KeyConfigChoice::StoreName(int *error) const
     return CheckedSave::SyncAndClose(ini, error);
 }
 
-bool KeyConfigChoice::on_LayerWritten(bool succeeded, const QString &file, int layer)
+bool KeyConfigChoice::on_LayerWritten(bool succeeded, const QString &file, int layer, uint unsent)
 {
     if (m_setup.userConfigDir.isEmpty() || (file != InFolder(kSending) && file != InFolder(kBefore)))
         return false;
@@ -180,11 +187,23 @@ bool KeyConfigChoice::on_LayerWritten(bool succeeded, const QString &file, int l
             RemoveCopies();
         return true;
     }
-    Answered(succeeded);
+    Answered(succeeded, unsent);
     return true;
 }
 
-void KeyConfigChoice::Answered(bool succeeded)
+QString KeyConfigChoice::UnsentText(uint unsent) const
+{
+    if (unsent != 771)
+        return GetLangText(unsent);
+    // The macro the keyboard's refusal meant: the copy's first one that does not read.
+    QVector<QStringList> order;
+    KeyProfileLayers layers = QConfigBuildManage_Pro().ReadKeyConfig(InFolder(kSending), &order);
+    const QString text = MacroRefusal(m_setup.macroDir, layers, order);
+    FreeKeyProfileLayers(layers);
+    return text.isEmpty() ? GetLangText(771).arg(QString()) : text;
+}
+
+void KeyConfigChoice::Answered(bool succeeded, uint unsent)
 {
     m_answerTimer.stop();
     if (m_rolling) {
@@ -196,6 +215,14 @@ void KeyConfigChoice::Answered(bool succeeded)
         if (++m_next >= m_rollEnd)
             return End(false, m_text);
         return Send(m_before, m_next);
+    }
+    if (!succeeded && unsent) {
+        // Nothing of this layer was sent, and the choice says why: without an earlier layer on the
+        // keyboard nothing needs putting back, and nothing was cut.
+        WriteLogLine(QStringLiteral("keyboard configuration %1: layer %2 refused, nothing sent").arg(m_name).arg(m_next));
+        if (m_next == 0)
+            return End(false, GetLangText(1203).arg(m_name, UnsentText(unsent)));
+        return RollBack(m_next, UnsentText(unsent));
     }
     if (!succeeded) // the keyboard's refusal has said why
         return RollBack(m_next + 1, QString());

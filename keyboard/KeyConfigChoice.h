@@ -35,6 +35,9 @@ public:
     bool Running() const { return m_running; }
     // True for the copy a choice puts back: its refusal is said by the choice, not by the keyboard.
     static bool IsPutBack(const QString &file);
+    // True for every copy a choice sends: a refusal of one before anything was sent is said by
+    // the choice, which names the configuration.
+    static bool SaysUnsent(const QString &file);
     // True, once, when a choice in this folder was cut (the program ended, the keyboard went or
     // did not take the configuration before back): the keyboard may hold parts of two.
     static bool TakeCut(const QString &userConfigDir);
@@ -46,8 +49,9 @@ public:
 
     // A key write's answer; false when it is no write of a choice (the page's own save). An
     // answer to a write the choice no longer waits for (one that came after its time-out) is
-    // taken and dropped.
-    bool on_LayerWritten(bool succeeded, const QString &file, int layer);
+    // taken and dropped. unsent: the id of the text that says why nothing of a refused write was
+    // sent (0: the keyboard may hold part of it).
+    bool on_LayerWritten(bool succeeded, const QString &file, int layer, uint unsent = 0);
 
 Q_SIGNALS:
     // One key write: the layer of a file.
@@ -63,7 +67,8 @@ private:
     bool Stage(const QString &from, const QString &to) const;
     bool StoreName(int *error) const;
     void RollBack(int layers, const QString &text);
-    void Answered(bool succeeded);
+    QString UnsentText(uint unsent) const;
+    void Answered(bool succeeded, uint unsent);
     void on_NoAnswer();
     void End(bool chosen, const QString &text);
 

@@ -822,10 +822,10 @@ void QLStyleKeybordTabWidget::on_ChoiceFinished(bool chosen, QString name, QStri
             main->ShowMessage(kGreyBar, text, true);
 }
 
-void QLStyleKeybordTabWidget::on_KeysWritten(bool succeeded, QString file, int layer)
+void QLStyleKeybordTabWidget::on_KeysWritten(bool succeeded, QString file, int layer, uint unsent)
 {
     // An answer names what it wrote: a choice's staged copy, else the page's own save.
-    if (!m_choice->on_LayerWritten(succeeded, file, layer))
+    if (!m_choice->on_LayerWritten(succeeded, file, layer, unsent))
         KeyBoardWidget_Pro->LoadLayerKeyInfo(succeeded);
 }
 

@@ -109,7 +109,7 @@ public Q_SLOTS:
     void on_ChoiceSends();
     void on_ChoiceFinished(bool chosen, QString name, QString text);
     // The keyboard's answer to a key write: to the choice on its way, else to the page's save.
-    void on_KeysWritten(bool succeeded, QString file, int layer);
+    void on_KeysWritten(bool succeeded, QString file, int layer, uint unsent);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

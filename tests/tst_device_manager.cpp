@@ -172,7 +172,7 @@ void TestDeviceManager::noCurrentWorkerDoesNothing()
     QVERIFY(m_manager->WaitIdle(5000));
     QCOMPARE(w->Calls(), QStringList({"keys:k.xml/1"}));
     QTRY_COMPARE(said.size(), 1);
-    QCOMPARE(answer.value(0), QList<QVariant>({false, "k.xml", 2}));
+    QCOMPARE(answer.value(0), QList<QVariant>({false, "k.xml", 2, 1174u})); // nothing sent, and why
 }
 
 void TestDeviceManager::oneCommandAtATimeAndKeptRequests()
@@ -316,7 +316,7 @@ void TestDeviceManager::relays()
     Q_EMIT w->Device_Product_Chenge(7);
     Q_EMIT w->ThreadInputKeyBoradLightChange();
     Q_EMIT w->ChangeResetLightModelSucceed();
-    Q_EMIT w->ChangeResetKeyvalueRetul(true, QStringLiteral("/u/Base.xml"), 2);
+    Q_EMIT w->ChangeResetKeyvalueRetul(true, QStringLiteral("/u/Base.xml"), 2, 0);
     QCOMPARE(upd.count(), 3);
     QCOMPARE(upd[0][1].value<uchar>(), uchar(2));
     QCOMPARE(upd[1][1].value<uchar>(), uchar(5));
@@ -324,7 +324,7 @@ void TestDeviceManager::relays()
     QCOMPARE(light.count(), 1);
     QCOMPARE(model.count(), 1);
     QCOMPARE(keys.count(), 1);
-    QCOMPARE(keys[0], (QList<QVariant>{true, QStringLiteral("/u/Base.xml"), 2})); // the answer names its write
+    QCOMPARE(keys[0], (QList<QVariant>{true, QStringLiteral("/u/Base.xml"), 2, 0u})); // the answer names its write
     // a removed device's connection notice is dropped; its product notice is relayed
     upd.clear();
     m_manager->on_Device_Put_Chenge(99, true);

@@ -341,6 +341,14 @@ void TestKeyboardPage::receiverAsleep()
     QCOMPARE(m_dev->Block(), device);
     QCOMPARE(uint8_t(StoreBlock().at(Rate)), uint8_t(1));
     QCOMPARE(m_set->ReportRateCombox->currentIndex(), 2);
+    // a configuration chosen meanwhile: neither it nor a put-back is sent; one message says it was
+    // not chosen and why, and no cut is left
+    MessageAnswerer told(true);
+    QConfigList *profiles = m_page->ConfigLists().at(3);
+    QTest::mousePress(profiles->Row(profiles->FindItem(QStringLiteral("Base"))), Qt::LeftButton, {}, QPoint(40, 10));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->findChild<KeyConfigChoice *>()->Running() && HID_API::instance()->Manager()->WaitIdle(0), 20000);
+    QCOMPARE(told.shown(), GetLangText(1203).arg("Base", GetLangText(970)));
+    QVERIFY(!KeyConfigChoice::TakeCut(m_dir->filePath("Products/QK75/UserConfig")));
 }
 
 void TestKeyboardPage::changeMatrix_data()
@@ -940,6 +948,20 @@ void TestKeyboardPage::chooseConfiguration()
     QCOMPARE(ini().toString(), QStringLiteral("Base"));
     QCOMPARE(m_page->ConfigenameLabel->text(), GetLangText(776).arg("Base"));
 
+    // a macro set too large for the keyboard: refused before anything is sent, as a sleeping
+    // receiver's choice, the name in use kept
+    QByteArray big = "<KeyBoardRoot><Keylevel_ID ID=\"0\">";
+    for (const char *key : {"Q", "W", "E"}) {
+        QVERIFY(WriteMacroFile(*m_dir, "QK75", QStringLiteral("B") + key, QByteArray(1996, 'a')));
+        big += QStringLiteral("<KeyEdit KeyButtonName=\"%1\" LeftValue=\"B%1\" KeyValueTyp=\"Attrib_MacroValue\"/>").arg(key).toUtf8();
+    }
+    QVERIFY(m_dir->writeFile("Products/QK75/UserConfig/Big.xml", big + "</Keylevel_ID></KeyBoardRoot>"));
+    profiles->AddItem(7, QStringLiteral("Big"), QString(), QStringLiteral("0x00"));
+    const int said = ok.count();
+    QTest::mousePress(profiles->Row(profiles->FindItem(QStringLiteral("Big"))), Qt::LeftButton, {}, QPoint(40, 10));
+    QTRY_VERIFY_WITH_TIMEOUT(ok.shown().endsWith(GetLangText(1203).arg("Big", GetLangText(131))), 10000);
+    QVERIFY(ok.count() == said + 1 && !KeyConfigChoice::TakeCut(m_dir->filePath("Products/QK75/UserConfig")));
+    QCOMPARE(m_page->ConfigenameLabel->text(), GetLangText(776).arg("Base"));
     QVERIFY(WriteMacroFile(*m_dir, "QK75", "Nope", QByteArray())); // emptied: chosen, its key its own, named; a drop there written
     QTest::mousePress(profiles->Row(profiles->FindItem(QStringLiteral("Gone"))), Qt::LeftButton, {}, QPoint(40, 10));
     QTRY_COMPARE_WITH_TIMEOUT(ini().toString(), QStringLiteral("Gone"), 10000);
