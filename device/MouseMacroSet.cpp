@@ -2,17 +2,6 @@
 #include "device/QHid_Work_Interface.h"
 #include "macros/QJsonConfing.h"
 
-#include <QFileInfo>
-
-namespace {
-// A file the store reads whole whose image ends right after the macro's name.
-bool HoldsNoEvents(const QString &path, const QString &name)
-{
-    int runWay = 0, runOne = 0;
-    const QVector<uchar> image = QJsonConfing(QFileInfo(path).path()).ReadMacroData(name, &runWay, &runOne);
-    return !image.isEmpty() && image.size() == 1 + image.at(0);
-}
-} // namespace
 
 MouseMacroSet MouseMacroSet::Read(const QList<MouseKeyRow> &rows, const std::function<QString(const QString &)> &macroFile)
 {
@@ -27,7 +16,7 @@ MouseMacroSet MouseMacroSet::Read(const QList<MouseKeyRow> &rows, const std::fun
         if (!events.isEmpty()) {
             set.sent.append(name);
             data.append(events);
-        } else if (!path.isEmpty() && HoldsNoEvents(path, name)) {
+        } else if (!path.isEmpty() && QJsonConfing::HoldsNoEvents(path)) {
             set.empty.append(name);
         } else {
             set.unreadable.append(name);

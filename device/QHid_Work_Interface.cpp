@@ -17,7 +17,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
@@ -1019,12 +1018,7 @@ QString QHid_Work_Interface::MacroFile(const QString &name) const
 bool QHid_Work_Interface::IsEmptyMacro(const QString &name) const
 {
     const QString file = MacroFile(name);
-    if (file.isEmpty())
-        return false;
-    int runWay = 0, runOne = 0;
-    const QVector<uchar> image = QJsonConfing(QFileInfo(file).path()).ReadMacroData(name, &runWay, &runOne);
-    // The image holds its name and nothing after it: read whole, no events.
-    return !image.isEmpty() && image.size() == 1 + image.at(0);
+    return !file.isEmpty() && QJsonConfing::HoldsNoEvents(file);
 }
 
 QByteArray QHid_Work_Interface::MacroFileToBytes(const QStringList &macros, bool *tooLarge)

@@ -36,12 +36,8 @@ QString MacroRefusal(const QString &macroDir, const KeyProfileLayers &layers, co
             const QString file = QJsonConfing::MacroFilePath(macroDir, info->LeftValue);
             if (file.isEmpty() || !QFileInfo(file).isFile())
                 return GetLangText(770).arg(key, info->LeftValue);
-            if (QJsonConfing::ReadMacroEvents(file).isEmpty()) {
-                int runWay = 0, runOne = 0;
-                const QVector<uchar> image = QJsonConfing(macroDir).ReadMacroData(info->LeftValue, &runWay, &runOne);
-                if (image.isEmpty() || image.size() != 1 + image.at(0))
-                    return GetLangText(771).arg(info->LeftValue);
-            }
+            if (QJsonConfing::ReadMacroEvents(file).isEmpty() && !QJsonConfing::HoldsNoEvents(file))
+                return GetLangText(771).arg(info->LeftValue);
         }
     return QString();
 }

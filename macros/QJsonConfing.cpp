@@ -201,6 +201,15 @@ QByteArray QJsonConfing::ReadMacroEvents(const QString &path)
     return records;
 }
 
+bool QJsonConfing::HoldsNoEvents(const QString &path)
+{
+    QJsonObject member;
+    QVector<uchar> image;
+    if (!ReadMember(path, NameOfFile(path), &member) || !MemberImage(path, member, &image))
+        return false;
+    return !image.isEmpty() && image.size() == 1 + image.at(0);
+}
+
 QByteArray QJsonConfing::MacroRecords(const QVector<uchar> &image)
 {
     if (image.isEmpty() || image.size() > kMaxImageBytes)

@@ -51,6 +51,9 @@ public:
     // The records a device is sent for the macro file at a full path: the image without its
     // name, empty (one log line) when the file is refused or holds no "RunWay".
     static QByteArray ReadMacroEvents(const QString &path);
+    // True when the macro file at a full path reads whole and its image ends right after the
+    // macro's name: a macro with no events (emptied in the editor, imported or made by hand).
+    static bool HoldsNoEvents(const QString &path);
     // The records of an image; empty unless 1 + N <= size <= kMaxImageBytes and whole records follow.
     static QByteArray MacroRecords(const QVector<uchar> &image);
     // The image of a name and its records, and its "0x%02x" text.
