@@ -307,7 +307,11 @@ uchar MainWidget::ShowMessage(const QColor &colour, const QString &text, bool ye
         QDottomMessgDlg dlg(nullptr, colour, text, yesOnly, width());
         dlg.move(pos().x(), pos().y() + height() / 3);
         NestedWait::ExecDialog(dlg); // not opened when its slide-in was cut short by the end
-        result = wait.DeviceWent() || NestedWait::EndRequested() ? 0 : QDottomMessgDlg::LastResult();
+        // The strip's own answer: a strip that opened and ran out while it closed has its own.
+        const bool went = wait.DeviceWent(), ending = NestedWait::EndRequested();
+        result = went || ending ? 0 : dlg.Answer();
+        if ((went || ending) && !yesOnly && dlg.Answer() == 1)
+            WriteLogLine(QStringLiteral("Yes to \"%1\" not taken: %2").arg(text, went ? QStringLiteral("the device went") : QStringLiteral("the program ends")));
         dlg.close();
     }
     if (m_BusyHolds == 0) // else the mask is the busy one, which stays until its wait ends

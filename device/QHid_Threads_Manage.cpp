@@ -535,6 +535,8 @@ void QHid_Threads_Manage::run()
             Perform(worker, command);
         else if (command.code == 6 && command.named)
             KeyWriteWithoutWorker(command);
+        else if (command.code == 18)
+            WriteLogLine(QStringLiteral("mouse key write to device %1 dropped: no worker").arg(command.deviceId));
         if (command.code == 18)
             Q_EMIT HideBusy(); // the key page shows it; the write has ended, with or without a worker
         QMutexLocker lock(&m_Lock);

@@ -878,8 +878,13 @@ void QLStyleKeybordTabWidget::on_MacroFileChangge(const QString &file)
                 continue;
             MainWidget *main = MainWidget::instance();
             const QPointer<QLStyleKeybordTabWidget> self(this);
-            if (main && main->ShowMessage(kGreyBar, GetLangText(117), false) == 1 && self && !Stale(fill))
-                ON_SAEVE(true);
+            if (!main || main->ShowMessage(kGreyBar, GetLangText(117), false) != 1)
+                return;
+            if (!self || Stale(fill)) {
+                WriteLogLine(QStringLiteral("keys of macro %1 not sent again: the keyboard page was left").arg(file));
+                return;
+            }
+            ON_SAEVE(true);
             return;
         }
     }

@@ -265,6 +265,28 @@ private Q_SLOTS:
         QVERIFY(released.at(0).at(0).toUInt() >= 10u);
     }
 
+    // The lighting page's speed and brightness: 10 to 40 in steps of 10, levels 54 px apart.
+    void sliderLevelsKeepTheirHandleAndOwnTheirShare()
+    {
+        QSliderAlterMax s;
+        s.resize(200, 30);
+        s.min = 10, s.max = 40, s.stepSize = 10;
+        s.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s));
+        for (uint level = 10; level <= 40; level += 10) {
+            s.setValue(level);
+            s.repaint(); // places the handle
+            QTest::mouseClick(&s, Qt::LeftButton, {}, s.HandleRect().center());
+            QCOMPARE(s.Value(), level);
+            const int mark = 10 + int(level - 10) * 54 / 10;
+            for (int x : {qMax(10, mark - 21), qMin(189, mark + 21)}) {
+                s.setValue(level == 10 ? 40 : 10);
+                QTest::mouseClick(&s, Qt::LeftButton, {}, QPoint(x, 15));
+                QVERIFY2(s.Value() == level, qPrintable(QStringLiteral("x %1 gave %2").arg(x).arg(s.Value())));
+            }
+        }
+    }
+
     void sliderDegenerateRanges_data()
     {
         QTest::addColumn<uint>("min");

@@ -36,6 +36,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("expected");
         QTest::newRow("Yes") << "yes" << 1;
+        QTest::newRow("Yes, a message runs out in its wipe") << "yes+message" << 1;
         QTest::newRow("Cancel") << "cancel" << 0;
         QTest::newRow("Return") << "return" << 1;
         QTest::newRow("Enter") << "enter" << 1;
@@ -52,9 +53,16 @@ private Q_SLOTS:
         QVERIFY(dlg.Panel()->IsCounting());
 
         QElapsedTimer sinceAnswer;
+        int messageResult = -1;
+        if (how == "yes+message") // a worker's message, queued, opens as Yes is wiped away
+            QTimer::singleShot(100, &dlg, [&] {
+                QDottomMessgDlg message(nullptr, QColor(178, 179, 180), QStringLiteral("nobody answers"), true, 120);
+                message.exec();
+                messageResult = message.Answer();
+            });
         QTimer::singleShot(50, &dlg, [&] {
             sinceAnswer.start();
-            if (how == "yes")
+            if (how.startsWith("yes"))
                 button(dlg, "But_Yes")->click();
             else if (how == "cancel")
                 button(dlg, "But_Cancel")->click();
@@ -63,6 +71,8 @@ private Q_SLOTS:
         });
         dlg.exec();
         QCOMPARE(int(QDottomMessgDlg::LastResult()), expected);
+        QCOMPARE(int(dlg.Answer()), expected);
+        QCOMPARE(messageResult, how == "yes+message" ? 0 : -1); // it ran out: No
         // The strip is wiped away before it closes; the countdown stopped with the answer.
         QVERIFY2(sinceAnswer.elapsed() >= 290, qPrintable(QString::number(sinceAnswer.elapsed())));
         QVERIFY(!dlg.Panel()->IsCounting());

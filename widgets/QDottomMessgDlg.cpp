@@ -16,9 +16,6 @@ uchar QDottomMessgDlg::s_lastResult = 0;
 QDottomMessgDlg::QDottomMessgDlg(QWidget *parent, const QColor &colour, const QString &text, bool yesOnly, int width)
     : QDialog(parent)
 {
-    // A strip that times out must not leave an earlier Yes behind for its caller to read.
-    s_lastResult = 0;
-
     setupUi();
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -113,7 +110,7 @@ void QDottomMessgDlg::answer(uchar result)
     if (m_answered)
         return;
     m_answered = true;
-    s_lastResult = result;
+    m_result = result;
     Q_EMIT Stop_Animat();
     onShakeWindow();
     close();
@@ -135,6 +132,13 @@ void QDottomMessgDlg::keyPressEvent(QKeyEvent *event)
         answer(1);
     // Every key is taken here: Escape in particular does not close the strip.
     event->accept();
+}
+
+void QDottomMessgDlg::done(int code)
+{
+    // Written as the strip closes, after any strip that opened and closed during its wipe.
+    s_lastResult = m_result;
+    QDialog::done(code);
 }
 
 void QDottomMessgDlg::on_end_Animat()

@@ -49,9 +49,16 @@ float QSliderAlterMax::valueAtPosition() const
 unsigned int QSliderAlterMax::snapped(float v) const
 {
     unsigned int result = unsigned(v);
-    if (stepSize >= 2)
-        result = result / unsigned(stepSize) * unsigned(stepSize);
-    // Snapping down may leave the range (min 10, step 25); never send such a value on.
+    if (stepSize >= 2) {
+        // The nearest step: each level owns the groove around its own handle position, the last
+        // as much as the others; flooring left the top level only the groove's last pixels.
+        const unsigned step = unsigned(stepSize);
+        const unsigned first = (min + step - 1) / step * step, last = max / step * step;
+        result = unsigned(std::max(0.0f, v) / float(step) + 0.5f) * step;
+        if (first <= last)
+            result = std::max(first, std::min(last, result));
+    }
+    // Never a value out of the range (min 10, step 25 has no step at 10).
     return std::max(min, std::min(max, result));
 }
 
@@ -63,9 +70,10 @@ void QSliderAlterMax::mousePressEvent(QMouseEvent *event)
     const int x = event->pos().x();
     if (m_handleRect.contains(event->pos())) {
         m_handlePressed = true;
+        m_handleMoved = false;
         return;
     }
-    if (x >= m_grooveStart && x <= m_grooveWidth) {
+    if (x >= m_grooveStart && x <= m_grooveStart + m_grooveWidth) {
         m_position = positionAt(x);
         update();
         m_groovePressed = true;
@@ -77,7 +85,11 @@ void QSliderAlterMax::mouseMoveEvent(QMouseEvent *event)
     if (!isEnabled() || !isVisible() || !m_handlePressed)
         return;
     const int x = std::max(m_grooveStart, std::min(m_grooveWidth, event->pos().x()));
-    m_position = positionAt(x);
+    const unsigned int position = positionAt(x);
+    if (!m_handleMoved && position == m_position)
+        return; // a move that leaves the handle where it was is no drag yet
+    m_handleMoved = true;
+    m_position = position;
     update();
     const float v = valueAtPosition();
     m_value = unsigned(v);
@@ -89,12 +101,16 @@ void QSliderAlterMax::mouseReleaseEvent(QMouseEvent *event)
     if (!isEnabled() || !isVisible())
         return;
     if (m_handlePressed || m_groovePressed) {
-        const float v = valueAtPosition();
-        if (stepSize < 2) {
-            m_value = snapped(v);
-            update();
-        } else {
-            setValue(snapped(v));
+        // A click on the handle keeps the value it shows: the handle's position was rounded
+        // from it and maps back to a lower one.
+        if (m_groovePressed || m_handleMoved) {
+            const float v = valueAtPosition();
+            if (stepSize < 2) {
+                m_value = snapped(v);
+                update();
+            } else {
+                setValue(snapped(v));
+            }
         }
         Q_EMIT valueChanged(m_value);
         Q_EMIT sliderReleased(m_value);
@@ -102,6 +118,7 @@ void QSliderAlterMax::mouseReleaseEvent(QMouseEvent *event)
     }
     m_handlePressed = false;
     m_groovePressed = false;
+    m_handleMoved = false;
 }
 
 void QSliderAlterMax::enterEvent(QEvent *)

@@ -3,7 +3,8 @@
 #include <QWidget>
 
 // A horizontal slider over [min, max]; pages write min, max and stepSize directly, then call
-// setValue. Values are multiples of stepSize when it is 2 or more.
+// setValue. Values are multiples of stepSize when it is 2 or more; a click or drag takes the
+// nearest of them.
 class QSliderAlterMax : public QWidget
 {
     Q_OBJECT
@@ -51,4 +52,5 @@ private:
     int m_handleWidth = 18;
     bool m_handlePressed = false;
     bool m_groovePressed = false;
+    bool m_handleMoved = false; // the pressed handle left the position it was pressed at
 };
