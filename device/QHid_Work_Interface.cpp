@@ -439,12 +439,14 @@ void QHid_Work_Interface::RunTask(uint8_t code)
         } else {
             msleep(static_cast<unsigned long>(Ms(50)));
             bool sent = false;
-            const bool ok = WriteKeyTable(false, &sent);
+            uint refusal = 0;
+            const bool ok = WriteKeyTable(false, &sent, &refusal);
+            const uint text = refusal ? refusal : 773;
             m_OperationResult = ok ? 1 : 0;
-            Q_EMIT ChangeResetKeyvalueRetul(ok, m_KeyFile, m_ChangedLayer, ok || sent ? 0 : 773);
+            Q_EMIT ChangeResetKeyvalueRetul(ok, m_KeyFile, m_ChangedLayer, ok || sent ? 0 : text);
             Q_EMIT HideBusy();
             if (!ok)
-                PostMessgBox(773);
+                PostMessgBox(text);
         }
         m_TaskCode = 0;
         break;
@@ -849,12 +851,34 @@ bool QHid_Work_Interface::SendKeyPackets(uchar *table, int layer, int length)
     return true;
 }
 
-bool QHid_Work_Interface::WriteKeyTable(bool causeSaid, bool *sent)
+// The table a layer's unassigned keys take: the product data's Fn table when it is whole, the
+// layout's group of that layer, else the keys the page shows on every layer (the layout's legends,
+// group 0), as a folder made before its data had the Fn table needs. Null when none gives one.
+static uchar *FactoryKeyTable(int layer, const QString &dataIni, const QString &layoutPath)
+{
+    if (layer == 1 && !dataIni.isEmpty()) {
+        QSettings *ini = OpenIniFile(dataIni);
+        const QStringList items = ini ? ini->value(QStringLiteral("Fn_default/KeyCode")).toStringList().join(QLatin1Char(','))
+                                            .split(QLatin1Char(','))
+                                      : QStringList();
+        delete ini;
+        if (items.size() >= 520)
+            return HexListToBuffer(items);
+        WriteLogLine(QStringLiteral("Fn_default/KeyCode: %1 of 520 items, the layout's keys taken").arg(items.size()));
+    }
+    if (uchar *table = KeyTableFromLayout(layoutPath, layer))
+        return table;
+    return layer == 0 ? nullptr : KeyTableFromLayout(layoutPath, 0);
+}
+
+bool QHid_Work_Interface::WriteKeyTable(bool causeSaid, bool *sent, uint *refusal)
 {
     bool sentHere = false;
     if (!sent)
         sent = &sentHere;
     *sent = false;
+    if (refusal)
+        *refusal = 0;
     DeviceRecord *d = m_Device;
     if (!d)
         return false;
@@ -894,19 +918,9 @@ bool QHid_Work_Interface::WriteKeyTable(bool causeSaid, bool *sent)
     QVector<QByteArray> built(layers.size()), bases(layers.size());
     QVector<bool> holdsEmpty(layers.size(), false), hasBase(layers.size(), true);
     const QString macroDir = productDir + QStringLiteral("/moidefConfig");
+    const QString dataIni = IsSafeFileComponent(folder) ? QStringLiteral("%1/%2_data.ini").arg(productDir, folder) : QString();
     for (int L = 0; L < layers.size(); ++L) {
-        uchar *table = nullptr;
-        if (L == 1) {
-            if (IsSafeFileComponent(folder)) {
-                QSettings *ini = OpenIniFile(QStringLiteral("%1/%2_data.ini").arg(productDir, folder));
-                const QString text = ini ? ini->value(QStringLiteral("Fn_default/KeyCode")).toStringList().join(QLatin1Char(',')) : QString();
-                delete ini;
-                if (!text.isEmpty())
-                    table = HexListToBuffer(text.split(QLatin1Char(',')));
-            }
-        } else {
-            table = KeyTableFromLayout(layoutPath, L);
-        }
+        uchar *table = FactoryKeyTable(L, dataIni, layoutPath);
         hasBase[L] = table != nullptr;
         if (!table)
             table = static_cast<uchar *>(calloc(520, 1));
@@ -941,6 +955,14 @@ bool QHid_Work_Interface::WriteKeyTable(bool causeSaid, bool *sent)
         built[L] = QByteArray(reinterpret_cast<const char *>(table), 520);
         free(table);
     }
+    // A layer with no table to start from would go out as zeros for every key not assigned.
+    if (!hasBase.at(m_ChangedLayer)) {
+        WriteLogLine(QString::asprintf("键层: %d 无默认键值, 未写入", m_ChangedLayer));
+        if (refusal)
+            *refusal = 1240;
+        Q_EMIT HideBusy();
+        return false;
+    }
     // The changed layer goes first; then every other layer the keyboard may not hold as built:
     // one sent otherwise by this worker, or, not sent since it started, one that is not its
     // factory table (Fn keys or macros the page puts on every layer, macro numbers and counts).
@@ -949,8 +971,8 @@ bool QHid_Work_Interface::WriteKeyTable(bool causeSaid, bool *sent)
         const auto sent = m_SentLayers.constFind(L);
         if (L == m_ChangedLayer || built.at(L) == (sent != m_SentLayers.cend() ? sent.value() : bases.at(L)))
             continue;
-        // Without its factory table a layer would get zeros for every key not assigned: only a
-        // write of that layer itself sends it.
+        // A layer nothing gives a table for (a layout without keys) would get zeros for every key
+        // not assigned: it is never sent along.
         if (!hasBase.at(L))
             WriteLogLine(QString::asprintf("键层: %d 无默认键值, 未随其他层写入", L));
         else

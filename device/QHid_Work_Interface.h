@@ -113,8 +113,9 @@ public:
     bool SendConfigPackets(const uchar *buffer, int total, uchar command, int start = 8, int packetSize = 20);
     // causeSaid: the caller tells the user why a failed write failed, so the macro block's own
     // pop-up ("Send Maocr Err") does not say it a second time.
-    // *sent, when given, tells whether anything went to the keyboard (a table started).
-    bool WriteKeyTable(bool causeSaid = false, bool *sent = nullptr);
+    // *sent, when given, tells whether anything went to the keyboard (a table started);
+    // *refusal the id of the text saying why a write was refused before anything was sent.
+    bool WriteKeyTable(bool causeSaid = false, bool *sent = nullptr, uint *refusal = nullptr);
     bool SendKeyPackets(uchar *table, int layer, int length = 520);
     // tooLarge, when given, tells a block refused for its size from one with a macro missing.
     QByteArray MacroFileToPackets(const QStringList &macros, bool *tooLarge = nullptr);

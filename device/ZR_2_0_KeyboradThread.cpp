@@ -806,12 +806,13 @@ void ZR_2_0_KeyboradThread::WriteKeys()
     QString macro;
     uint text = KeyFileRefusal(&macro);
     bool sent = false;
-    const bool ok = !text && WriteKeyTable(true, &sent);
-    // A transfer that failed says why: no answer at all, or a wireless link that lost packets
-    // while the keyboard still answers.
+    uint refusal = 0;
+    const bool ok = !text && WriteKeyTable(true, &sent, &refusal);
+    // A transfer that failed says why: a layer refused before it went, no answer at all, or a
+    // wireless link that lost packets while the keyboard still answers.
     DeviceRecord *d = m_Device;
     if (!ok && !text)
-        text = d && d->connectionState == StateWirelessAwake && CheckOnline() ? 773 : 772;
+        text = refusal ? refusal : (d && d->connectionState == StateWirelessAwake && CheckOnline() ? 773 : 772);
     const uint unsent = ok || sent ? 0 : text;
     const bool says = SaysKeyRefusal(unsent);
     m_OperationResult = ok ? 1 : 0;

@@ -799,7 +799,8 @@ void TestKeyboardWorker::keysOnEveryLayer()
     for (const int kind : {0, 1}) { // wired, receiver
         ZR_2_0_KeyboradThread *w = NewWorker(Open(kind ? Model::KeyboardReceiver : Model::KeyboardWired, kind));
         QSignalSpy box(w, &ZR_2_0_KeyboradThread::MessgBox);
-        QSettings(DataIni(), QSettings::IniFormat).setValue(QStringLiteral("Fn_default/KeyCode"), QStringLiteral("00"));
+        // a folder made before its data had the Fn table: the Fn layer starts from the legends shown
+        QSettings(DataIni(), QSettings::IniFormat).remove(QStringLiteral("Fn_default"));
         // layers of "key=macro" or "key=8 hex digits" written: what layer 2's F9 plays, and the tables sent
         auto write = [&](const QStringList &layers) {
             QString xml = QStringLiteral("<KeyBoardRoot>");
@@ -836,6 +837,16 @@ void TestKeyboardWorker::keysOnEveryLayer()
         QCOMPARE(write({"Esc=e Q=00140000", "", "F9=m2"}), QByteArray("030005:01020304/1")); // an empty macro: its key its own, said
         QCOMPARE(m_dev->KeyLayer(0).mid(8, 4).toHex(), QByteArray("00290000"));
         QTRY_COMPARE(box.last().at(0).toString(), GetLangText(1173).arg("e"));
+        const QString layout = QStringLiteral("Products/QK75/QK75_KeyBoed.xml"), xml = QString::fromUtf8(m_dir->readFile(layout));
+        const std::unique_ptr<uchar, decltype(&free)> shown(KeyTableFromLayout(m_dir->filePath(layout), 0), &free);
+        w->m_ChangedLayer = 1; // one Fn-layer key written: every other key keeps its legend
+        write({"", "W=00140000", ""});
+        QCOMPARE(m_dev->KeyLayer(1).mid(8, 508).toHex(), Bytes(shown.get(), 520).replace(20, 4, QByteArray::fromHex("00140000")).mid(8, 508).toHex());
+        m_dir->writeFile(layout, QString(xml).remove(QRegularExpression("<KeyArrs>.*</KeyArrs>", QRegularExpression::DotMatchesEverythingOption)).toUtf8());
+        write({"", "W=00140000", ""}); // no keys to start from: refused, nothing sent, said
+        QVERIFY(emu::TrafficLog(m_node, Traffic::Write).isEmpty() && emu::TrafficLog(m_node, Traffic::SendFeature).isEmpty());
+        QTRY_COMPARE(box.last().at(0).toString(), GetLangText(1240));
+        m_dir->writeFile(layout, xml.toUtf8()), w->m_ChangedLayer = 0;
     }
 }
 

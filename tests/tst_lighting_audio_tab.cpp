@@ -59,6 +59,8 @@ private Q_SLOTS:
     void exitDuringTheTabsWait();
     void serverAfterStart_data();
     void serverAfterStart();
+    void sampleListLightOff_data() { wires_data(); }
+    void sampleListLightOff();
 
 private:
     void StartServer();
@@ -88,10 +90,12 @@ void TestAudioTab::init()
 {
     emu::SetTimeScale(0.05);
     m_dir.reset(new TestProgramDir);
-    // Every effect the tab knows, "@"-marked as some layouts give them, LIGHT_OFF last.
+    // Every effect the tab knows, "@"-marked as some layouts give them, LIGHT_OFF last; the
+    // sample's own list for the test of it.
     const QString layout = QStringLiteral("Products/QK75/QK75_KeyBoed.xml");
     QString xml = QString::fromUtf8(m_dir->readFile(layout));
-    xml.replace(QStringLiteral("names=\"168|169|170|171|172|173\""), QStringLiteral("names=\"@168|169|@171|428|98\""));
+    if (qstrcmp(QTest::currentTestFunction(), "sampleListLightOff") != 0)
+        xml.replace(QRegularExpression(R"(names="1[0-9|]+")"), QStringLiteral("names=\"@168|169|@171|428|98\""));
     QVERIFY(m_dir->writeFile(layout, xml.toUtf8()));
 }
 
@@ -526,6 +530,23 @@ void TestAudioTab::serverAfterStart()
     QCOMPARE(m_light->ui->AudionLightWidget->currentRow(), m_light->AudioIds().indexOf(171));
     QCOMPARE(Rhythm(QStringLiteral("AudioParam/DefaultAudio")).toString(), QStringLiteral("Light_Field_Change"));
     QCOMPARE(Rhythm(QStringLiteral("AudioParam/OPen")).toBool(), true);
+}
+
+// The sample layout's list ends in LIGHT_OFF, which puts back the sleep an effect raised on a
+// keyboard through its receiver; a wired keyboard is sent no sleep.
+void TestAudioTab::sampleListLightOff()
+{
+    QFETCH(int, wire);
+    NoServer();
+    Open(Wire(wire));
+    m_light->ShowMask(true);
+    QCOMPARE(m_light->AudioIds().last(), 98u);
+    const int before = uint8_t(m_dev->Block().at(kSleepPos));
+    Sleep(10);
+    for (uint id : {169u, 98u})
+        Click(id), SettleManager();
+    QCOMPARE(Sleep(), 10);
+    QCOMPARE(int(uint8_t(m_dev->Block().at(kSleepPos))), Wire(wire) == Wire::KeyboardReceiver ? 10 : before);
 }
 
 QTEST_MAIN(TestAudioTab)
