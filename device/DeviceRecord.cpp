@@ -121,8 +121,10 @@ QString ReadProductString(DeviceRecord *record)
 
 void SetDevicePath(DeviceRecord *record, const QString &path)
 {
-    if (record)
-        record->path = path;
+    if (!record)
+        return;
+    record->path = path;
+    record->port = platform::HidUsbPort(path);
 }
 
 void SetDeviceProductString(DeviceRecord *record, const QString &text)

@@ -62,6 +62,9 @@ struct DeviceRecord
     std::atomic<uint8_t> managerFlag{0};
     uint8_t subType = 1;         // 1 keyboard, 2 mouse of the 20/520 protocol, 4 second family
     QString path;
+    // The USB port of the device (platform::HidUsbPort), taken with the path: a firmware update
+    // finds the device on it again once the device has come back under another path.
+    QString port;
     uint8_t kind = 0;            // DeviceKind
 
     QString CodeText() const;
@@ -92,6 +95,7 @@ uint32_t InterfaceDeviceId(const QString &path);
 
 uint16_t DeviceVersionNumber(DeviceRecord *record);
 QString ReadProductString(DeviceRecord *record);
+// Sets the path and the port read for it.
 void SetDevicePath(DeviceRecord *record, const QString &path);
 void SetDeviceProductString(DeviceRecord *record, const QString &text);
 

@@ -38,10 +38,21 @@ Q_SIGNALS:
     void message(QString msg);
 
 protected:
-    // Whether any interface of these ids is enumerated now (the engines open by ids).
-    static bool AnyInterface(int vendorId, int productId);
+    // The device the user chose, from the parameters "_device_path" and "_device_port". Without
+    // them any interface of the engine's ids will do.
+    void TakeChosenDevice(const QVariantMap &params);
+    // Whether an interface path belongs to the chosen device: on its USB port (where it comes
+    // back under other ids and paths, in its bootloader or after a reboot) or, with no port
+    // known, at its very path. Another device of the same product never does.
+    bool IsChosen(const QString &path) const;
+    // Whether any interface of these ids of the chosen device is enumerated now.
+    bool AnyInterface(int vendorId, int productId) const;
 
     CmdDispatch *m_dispatcher = nullptr;
     hid_device *m_device = nullptr;
     std::atomic<bool> m_deviceAbsent{false};
+
+private:
+    bool m_chosen = false;
+    QString m_chosenPath, m_chosenPort;
 };

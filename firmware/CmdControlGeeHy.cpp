@@ -48,6 +48,7 @@ bool CmdControlGeeHy::set_params(QVariantMap params)
     m_version = params.value("_version").toString();
     m_developMode = params.value("_develop_mode").toBool();
     m_packetTime = params.value("_packet_time").toInt();
+    TakeChosenDevice(params);
     return true;
 }
 
@@ -75,14 +76,19 @@ hid_device *CmdControlGeeHy::OpenHidDevice(const QString &vid, const QString &pi
         return nullptr;
     hid_init();
     for (const HidInterfaceEntry &e : EnumerateHidInterfaces(uint16_t(v), uint16_t(p))) {
-        if (e.vendorId != v || e.productId != p || e.tlc.outputLength < 60)
-            continue; // only the interface that takes the 65-byte reports is opened
+        if (e.vendorId != v || e.productId != p || e.tlc.outputLength < 60 || !IsChosen(e.path))
+            continue; // only the chosen device's interface that takes the 65-byte reports is opened
         if (hid_device *dev = hid_open_path(e.path.toUtf8().constData())) {
             m_devicePath = e.path.toUtf8();
             return dev;
         }
     }
     return nullptr;
+}
+
+bool CmdControlGeeHy::NoneListed() const
+{
+    return !AnyInterface(HexId(m_vid), HexId(m_pid)) && !AnyInterface(HexId(BootVid()), HexId(BootPid()));
 }
 
 bool CmdControlGeeHy::CanOpenBootloader()
@@ -211,6 +217,7 @@ bool CmdControlGeeHy::SetBootloader()
         emit message("checking device");
         FirmwareSleepMs(5);
     }
+    m_deviceAbsent = NoneListed(); // pulled out instead of switching
     Fail("unknown device status");
     return false;
 }
@@ -219,8 +226,7 @@ void CmdControlGeeHy::run()
 {
     m_ended = false;
     if (!m_dispatcher) {
-        // Neither the mouse nor its bootloader is listed: it went before its update began.
-        m_deviceAbsent = !AnyInterface(HexId(m_vid), HexId(m_pid)) && !AnyInterface(HexId(BootVid()), HexId(BootPid()));
+        m_deviceAbsent = NoneListed(); // it went before its update began
         Fail("can't find device");
         return;
     }
@@ -268,6 +274,7 @@ bool CmdControlGeeHy::Upgrade()
 {
     hid_device *boot = OpenHidDevice(BootVid(), BootPid());
     if (!boot) {
+        m_deviceAbsent = NoneListed();
         Fail("can't find device");
         return false;
     }

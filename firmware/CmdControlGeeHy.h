@@ -38,6 +38,8 @@ public Q_SLOTS:
 private:
     hid_device *OpenHidDevice(const QString &vid, const QString &pid);
     bool CanOpenBootloader();
+    // Neither the mouse nor its bootloader is listed (on the chosen device's port).
+    bool NoneListed() const;
     bool LoadFirmware(const QString &path);
     bool SetBootloader();
     bool Upgrade();

@@ -93,6 +93,7 @@ bool CmdControlPixArt::set_params(QVariantMap params)
     m_fwPath = params.value("_fw_path").toString().toUtf8();
     m_developMode = params.value("_develop_mode").toBool();
     m_dongles = params.value("_dongles").toJsonArray();
+    TakeChosenDevice(params);
     return true;
 }
 
@@ -174,8 +175,8 @@ hid_device *CmdControlPixArt::OpenPixArtDevice(int vid, int pid)
         return nullptr;
     hid_init();
     for (const HidInterfaceEntry &e : EnumerateHidInterfaces(uint16_t(vid), uint16_t(pid))) {
-        if (e.vendorId != vid || e.productId != pid || e.tlc.featureLength < 50)
-            continue; // only the TLC that carries the 64-byte feature frames is opened
+        if (e.vendorId != vid || e.productId != pid || e.tlc.featureLength < 50 || !IsChosen(e.path))
+            continue; // only the chosen device's TLC that carries the 64-byte feature frames is opened
         hid_device *dev = hid_open_path(e.path.toUtf8().constData());
         if (!dev)
             continue;

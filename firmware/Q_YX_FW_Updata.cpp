@@ -66,6 +66,8 @@ Q_YX_FW_Updata::Target Q_YX_FW_Updata::TargetOf(DeviceRecord *record)
     t.deviceId = record->deviceId;
     t.connectionState = record->connectionState;
     t.code = record->CodeText();
+    t.path = record->path;
+    t.port = record->port;
     t.handle = record->handle;
     t.geehyVersion = QWebDeviceVersionCheck::Instance()->GeehyVersion(record);
     return t;
@@ -101,6 +103,9 @@ QVariantMap Q_YX_FW_Updata::EngineParams(const Target &target, const QString &pa
     map.insert("_wireless_mode", onReceiver);
     map.insert("_fw_path", path);
     map.insert("_develop_mode", false);
+    // The device the user chose, never another of the same product.
+    map.insert("_device_path", target.path);
+    map.insert("_device_port", target.port);
     return map;
 }
 

@@ -30,6 +30,9 @@ public:
         uint32_t deviceId = 0;
         uint8_t connectionState = 0;
         QString code;
+        // Where the engine finds this device, and only it: its interface path and USB port.
+        QString path;
+        QString port;
         hid_device *handle = nullptr;
         int geehyVersion = -1; // the catalogue's Geehy version of the device; -1: none
     };

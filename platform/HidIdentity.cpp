@@ -1,5 +1,6 @@
 #include "platform/HidIdentity.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace platform {
@@ -45,6 +46,18 @@ HidIdentity ParseHidSysfsName(const QString &text)
         return id;
     }
     return HidIdentity();
+}
+
+QString UsbPortOfSysfsPath(const QString &path)
+{
+    static const QRegularExpression usbInterface(QStringLiteral("^(\\d+-\\d+(?:\\.\\d+)*):\\d+\\.\\d+$"));
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (int i = parts.size() - 1; i >= 0; --i) {
+        const QRegularExpressionMatch m = usbInterface.match(parts.at(i));
+        if (m.hasMatch())
+            return m.captured(1);
+    }
+    return QString();
 }
 
 uint32_t WindowsDeviceIdFromPath(const QString &path)

@@ -18,6 +18,11 @@ struct HidIdentity
 // Anything malformed, or a sequence number of 0, gives an invalid identity.
 HidIdentity ParseHidSysfsName(const QString &text);
 
+// The USB port of a sysfs device path: the "B-P[.P...]" part of its last USB interface component
+// "B-P[.P...]:C.I" ("/sys/devices/pci0000:00/usb1/1-2/1-2.3/1-2.3:1.0/0003:..." gives "1-2.3");
+// empty when the path holds none.
+QString UsbPortOfSysfsPath(const QString &path);
+
 // The device id of a Windows interface path: the path split at "#", its third part split at
 // "&", the second field of that read as hexadecimal; 0 when any of these is missing.
 uint32_t WindowsDeviceIdFromPath(const QString &path);

@@ -16,6 +16,12 @@ QByteArray HidReportDescriptor(const QString &path);
 // The sysfs name "BBBB:VVVV:PPPP.NNNN" of the HID device behind a path; empty when unknown.
 QString HidSysfsName(const QString &path);
 
+// The USB port of the device behind an interface path, as the kernel names it ("1-2.3": bus 1,
+// port 3 of the hub on port 2). A device keeps it when it comes back under other ids (its
+// bootloader, its new firmware), so it tells one physical device from another of the same
+// product. Empty when unknown or not on USB.
+QString HidUsbPort(const QString &path);
+
 // The factor by which the HID transport scales its protocol waits and time-outs. Always 1 in the
 // program (the Linux backend has no way to change it); only the emulator's test control can
 // shorten the waits, so that tests of time-outs need not sleep through 6000 ms echo waits.

@@ -147,12 +147,15 @@ void TestFirmwareGeehy::imagesWritten_data()
     QTest::addColumn<int>("fileBytes");
     QTest::addColumn<bool>("startInBootloader");
     QTest::addColumn<BootKnob>("knob");
+    QTest::addColumn<bool>("twin"); // another QX3 waits in its bootloader; this mouse is the chosen one
     const BootKnob none = [](emu::GeehyKnobs &) {};
-    QTest::newRow("58 bytes: one packet numbered 0") << 58 << false << none;
-    QTest::newRow("64 KiB") << 65536 << false << none;
-    QTest::newRow("already in its bootloader: no switch") << 4096 << true << none;
-    QTest::newRow("acks lost twice: resent") << 4096 << false << BootKnob([](emu::GeehyKnobs &k) { k.lostAcks = 2; });
-    QTest::newRow("busy for three acks: resent") << 4096 << false << BootKnob([](emu::GeehyKnobs &k) { k.busyAcks = 3; });
+    QTest::newRow("58 bytes: one packet numbered 0") << 58 << false << none << false;
+    QTest::newRow("64 KiB") << 65536 << false << none << false;
+    QTest::newRow("already in its bootloader: no switch") << 4096 << true << none << false;
+    QTest::newRow("acks lost twice: resent") << 4096 << false << BootKnob([](emu::GeehyKnobs &k) { k.lostAcks = 2; }) << false;
+    QTest::newRow("busy for three acks: resent") << 4096 << false << BootKnob([](emu::GeehyKnobs &k) { k.busyAcks = 3; }) << false;
+    QTest::newRow("chosen, another mouse in its bootloader") << 4096 << false << none << true;
+    QTest::newRow("chosen in its bootloader, another too") << 4096 << true << none << true;
 }
 
 void TestFirmwareGeehy::imagesWritten()
@@ -160,9 +163,18 @@ void TestFirmwareGeehy::imagesWritten()
     QFETCH(int, fileBytes);
     QFETCH(bool, startInBootloader);
     QFETCH(BootKnob, knob);
+    QFETCH(bool, twin);
     emu::GeehyKnobs knobs;
     knob(knobs);
-    std::shared_ptr<emu::GeehyBoot> boot;
+    std::shared_ptr<emu::GeehyBoot> boot, twinBoot;
+    QVariantMap chosen;
+    if (twin) { // listed before this mouse's own bootloader
+        auto other = std::make_shared<emu::MouseYx>(true);
+        emu::Unplug(emu::Plug(other, false), false);
+        twinBoot = std::make_shared<emu::GeehyBoot>(other);
+        emu::Plug(twinBoot, false);
+        chosen = {{"_device_path", emu::PathOf(m_node)}, {"_device_port", m_mouse->port()}};
+    }
     if (startInBootloader) {
         emu::Unplug(m_node, false);
         boot = std::make_shared<emu::GeehyBoot>(m_mouse);
@@ -172,10 +184,12 @@ void TestFirmwareGeehy::imagesWritten()
         m_mouse->SetBootKnobs(knobs);
     }
     const QByteArray file = Firmware(fileBytes);
-    const Run run = Update(&file);
+    const Run run = Update(&file, chosen);
     QVERIFY2(HidNoModelErrors(), "model errors");
     QCOMPARE(run.failed, QStringList());
     QCOMPARE(run.finished, 1);
+    if (twinBoot)
+        QVERIFY(Writes(twinBoot->node()).isEmpty() && twinBoot->Written().isEmpty());
     if (!boot)
         boot = m_mouse->Bootloader();
     QVERIFY(boot);

@@ -326,16 +326,20 @@ void TstFirmwareUpdateFlow::nothingUnconfirmedOrIncompleteIsWritten_data()
     QTest::addColumn<bool>("pixArtWritten");
     QTest::addColumn<bool>("geehyWritten");
     QTest::addColumn<int>("requests");       // firmware downloads asked for
-    QTest::newRow("cancel on the question") << false << 200 << qint64(-1) << 0 << false << false << false << 0;
-    QTest::newRow("404") << true << 404 << qint64(-1) << 0 << false << false << true << 2;
-    QTest::newRow("server error") << true << 500 << qint64(-1) << 0 << false << false << true << 2;
-    QTest::newRow("short download") << true << 200 << qint64(1000) << 0 << false << false << true << 2;
-    QTest::newRow("no length, ended by closing") << true << 200 << qint64(-2) << 0 << false << false << true << 2;
-    QTest::newRow("chunked download") << true << 200 << qint64(-3) << 0 << false << false << true << 2;
-    QTest::newRow("unplugged mid-update") << true << 200 << qint64(-1) << 1 << false << false << false << 2;
-    QTest::newRow("first of the pair fails") << true << 200 << qint64(-1) << 2 << false << false << true << 2;
-    QTest::newRow("fails, stays on its node") << true << 200 << qint64(-1) << 3 << false << false << false << 2;
-    QTest::newRow("double click") << true << 200 << qint64(-1) << 0 << true << true << true << 2;
+    QTest::addColumn<int>("twin");           // another QX3 plugged 1 before this one, 2 after it
+    QTest::newRow("cancel on the question") << false << 200 << qint64(-1) << 0 << false << false << false << 0 << 0;
+    QTest::newRow("404") << true << 404 << qint64(-1) << 0 << false << false << true << 2 << 0;
+    QTest::newRow("server error") << true << 500 << qint64(-1) << 0 << false << false << true << 2 << 0;
+    QTest::newRow("short download") << true << 200 << qint64(1000) << 0 << false << false << true << 2 << 0;
+    QTest::newRow("no length, ended by closing") << true << 200 << qint64(-2) << 0 << false << false << true << 2 << 0;
+    QTest::newRow("chunked download") << true << 200 << qint64(-3) << 0 << false << false << true << 2 << 0;
+    QTest::newRow("unplugged mid-update") << true << 200 << qint64(-1) << 1 << false << false << false << 2 << 0;
+    QTest::newRow("first of the pair fails") << true << 200 << qint64(-1) << 2 << false << false << true << 2 << 0;
+    QTest::newRow("fails, stays on its node") << true << 200 << qint64(-1) << 3 << false << false << false << 2 << 0;
+    QTest::newRow("double click") << true << 200 << qint64(-1) << 0 << true << true << true << 2 << 0;
+    QTest::newRow("second of two QX3") << true << 200 << qint64(-1) << 0 << false << true << true << 2 << 1;
+    QTest::newRow("first of two QX3") << true << 200 << qint64(-1) << 0 << false << true << true << 2 << 2;
+    QTest::newRow("unplugged mid-update, another QX3") << true << 200 << qint64(-1) << 1 << false << false << false << 2 << 2;
 }
 
 void TstFirmwareUpdateFlow::nothingUnconfirmedOrIncompleteIsWritten()
@@ -348,6 +352,7 @@ void TstFirmwareUpdateFlow::nothingUnconfirmedOrIncompleteIsWritten()
     QFETCH(bool, pixArtWritten);
     QFETCH(bool, geehyWritten);
     QFETCH(int, requests);
+    QFETCH(int, twin);
     Serve();
     LoopbackHttpServer::Route route;
     route.status = pixArtStatus;
@@ -358,7 +363,10 @@ void TstFirmwareUpdateFlow::nothingUnconfirmedOrIncompleteIsWritten()
     m_server->setRoute("/qx3_pixart_v200.bin", route);
     if (knob == 3)
         m_server->setRoute("/qx3_geehy_v27.bin", LoopbackHttpServer::Route{404, {}, -1, false, -1, {}});
+    std::shared_ptr<emu::MouseYx> other = twin == 1 ? PlugQx3() : nullptr;
     auto mouse = PlugQx3();
+    if (twin == 2)
+        other = PlugQx3();
     const uint32_t node = mouse->node();
     mouse->WithFlash([&](emu::PixArtFlash &f) {
         if (knob == 1)
@@ -389,6 +397,10 @@ void TstFirmwareUpdateFlow::nothingUnconfirmedOrIncompleteIsWritten()
     mouse->WithFlash([&](emu::PixArtFlash &f) { pixArt = f.Written(); });
     QCOMPARE(!pixArt.isEmpty(), pixArtWritten);
     QCOMPARE(mouse->Bootloader() && !mouse->Bootloader()->Written().isEmpty(), geehyWritten);
+    if (other) { // the other mouse was never asked to take an image, nor switched
+        other->WithFlash([&](emu::PixArtFlash &f) { QVERIFY(f.Frames(0x80) + f.Frames(0x27) + f.Received().size() == 0); });
+        QVERIFY(!other->Bootloader());
+    }
     QVERIFY(!Q_ZR_UpdataObjectManage::IsBusy());
     QVERIFY(!HID_API::instance()->IsUpdating());
     if (knob == 1) {

@@ -18,8 +18,9 @@ class TestYxUpdater : public QObject
     Q_OBJECT
     std::unique_ptr<TestProgramDir> m_dir;
 
-    static void Fill(DeviceRecord &r, bool receiver)
+    static void Fill(DeviceRecord &r, bool receiver, uint32_t node)
     {
+        SetDevicePath(&r, emu::PathOf(node));
         r.vendorId = 0x3A7C;
         r.productId = receiver ? 0x0302 : 0x0301;
         r.connectionState = receiver ? StateWirelessAwake : StateWired;
@@ -39,9 +40,11 @@ private Q_SLOTS:
     {
         Q_YX_FW_Updata::Target t;
         t.valid = true, t.vendorId = 0x3A7C, t.productId = 0x0302, t.code = "3a7c03010001";
+        t.path = "/dev/hidraw5", t.port = "3-1.2";
         const QVariantMap common{{"_verify_password", "3a7c03010001"}, {"_verify_vid", "3a7c"}, {"_verify_pid", "302"},
                                  {"_retry_cnt", 1000}, {"_packet_time", 16}, {"_wireless_mode", false},
-                                 {"_fw_path", "/p/fw.bin"}, {"_develop_mode", false}};
+                                 {"_fw_path", "/p/fw.bin"}, {"_develop_mode", false},
+                                 {"_device_path", "/dev/hidraw5"}, {"_device_port", "3-1.2"}};
         t.connectionState = StateWired;
         QCOMPARE(Q_YX_FW_Updata::EngineParams(t, "/p/fw.bin", true), common);
         // Through the receiver the PixArt engine finds the receiver by the record's own ids.
@@ -94,7 +97,7 @@ private Q_SLOTS:
         QVERIFY(m_dir->writeFile("Buff/QX3/fw.bin", file));
         const QString path = m_dir->filePath("Buff/QX3/fw.bin");
         DeviceRecord record, rxRecord;
-        Fill(record, receiver), Fill(rxRecord, true);
+        Fill(record, receiver, mouse->node()), Fill(rxRecord, true, rx->node());
 
         Q_YX_FW_Updata updater;
         QStringList events; // what the dialog and the manager are told, in order

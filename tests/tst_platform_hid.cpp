@@ -131,15 +131,18 @@ void TestPlatformHid::sysfsNames_data()
     QTest::addColumn<uint>("id");
     QTest::addColumn<uint>("vid");
     QTest::addColumn<uint>("pid");
+    QTest::addColumn<QString>("port"); // the USB port of the device
     QTest::newRow("sysfs path") << "/sys/devices/pci0000:00/usb1/1-1/1-1:1.0/0003:258A:0138.000B/hidraw/hidraw3"
-                                << 0xBu << 0x258Au << 0x0138u;
-    QTest::newRow("bare name") << "0003:3A7C:0101.0001" << 1u << 0x3A7Cu << 0x0101u;
+                                << 0xBu << 0x258Au << 0x0138u << "1-1";
+    QTest::newRow("behind a hub") << "/sys/devices/pci0000:00/usb3/3-2/3-2.4/3-2.4:1.1/0003:3A7C:0301.0012"
+                                  << 0x12u << 0x3A7Cu << 0x0301u << "3-2.4";
+    QTest::newRow("bare name") << "0003:3A7C:0101.0001" << 1u << 0x3A7Cu << 0x0101u << "";
     QTest::newRow("udev devpath") << "/devices/virtual/misc/uhid/0005:046D:B012.0010/hidraw/hidraw7"
-                                  << 0x10u << 0x046Du << 0xB012u;
-    QTest::newRow("sequence 0") << "0003:258A:0138.0000" << 0u << 0u << 0u;
-    QTest::newRow("no name") << "/dev/hidraw3" << 0u << 0u << 0u;
-    QTest::newRow("bad hex") << "0003:25ZA:0138.000B" << 0u << 0u << 0u;
-    QTest::newRow("empty") << "" << 0u << 0u << 0u;
+                                  << 0x10u << 0x046Du << 0xB012u << "";
+    QTest::newRow("sequence 0") << "0003:258A:0138.0000" << 0u << 0u << 0u << "";
+    QTest::newRow("no name") << "/dev/hidraw3" << 0u << 0u << 0u << "";
+    QTest::newRow("bad hex") << "0003:25ZA:0138.000B" << 0u << 0u << 0u << "";
+    QTest::newRow("empty") << "" << 0u << 0u << 0u << "";
 }
 
 void TestPlatformHid::sysfsNames()
@@ -152,6 +155,8 @@ void TestPlatformHid::sysfsNames()
     QCOMPARE(identity.deviceId, id);
     QCOMPARE(uint(identity.vendorId), vid);
     QCOMPARE(uint(identity.productId), pid);
+    QFETCH(QString, port);
+    QCOMPARE(platform::UsbPortOfSysfsPath(text), port);
 }
 
 void TestPlatformHid::windowsPaths_data()

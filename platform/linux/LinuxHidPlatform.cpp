@@ -44,6 +44,14 @@ QString HidSysfsName(const QString &path)
     return QFileInfo(target).fileName();
 }
 
+QString HidUsbPort(const QString &path)
+{
+    const QString node = HidrawNodeName(path);
+    if (node.isEmpty())
+        return QString();
+    return UsbPortOfSysfsPath(QFileInfo(QStringLiteral("/sys/class/hidraw/%1/device").arg(node)).canonicalFilePath());
+}
+
 bool StartHidHotplugMonitor(HidHotplugSource *source)
 {
     struct udev *udev = udev_new();

@@ -131,6 +131,10 @@ public:
     QString product() const { return m_product; }
     QByteArray descriptor() const { return m_descriptor; }
     uint32_t node() const { return m_node; }
+    // The USB port it is plugged into (platform::HidUsbPort): given at its first plug and kept,
+    // as a device that comes back under other ids (bootloader, new firmware) stays on its port.
+    QString port() const;
+    void SetPort(const QString &port);
 
     Knobs knobs() const;
     void setKnobs(const Knobs &knobs);
@@ -154,6 +158,7 @@ private:
     QString m_product;
     QByteArray m_descriptor;
     uint32_t m_node = 0;
+    QString m_port;
     bool m_unplugged = false;
     int m_writes = 0;
 };

@@ -78,6 +78,7 @@ struct EmuState
     QVector<Traffic> traffic;
     QStringList errors;
     uint32_t nextNode = 1;
+    uint32_t nextPort = 1;
     std::atomic<int64_t> readCalls{0};
     std::atomic<double> timeScale{1.0};
     platform::HidHotplugSource *hotplug = nullptr;
@@ -102,6 +103,7 @@ struct EmuAccess
 {
     static void SetNode(Device &d, uint32_t node) { d.m_node = node; }
     static bool &Unplugged(Device &d) { return d.m_unplugged; }
+    static QString &Port(Device &d) { return d.m_port; }
     static int &Writes(Device &d) { return d.m_writes; }
 };
 
@@ -139,6 +141,18 @@ Device::Device(uint16_t vid, uint16_t pid, uint16_t release, const QString &prod
 }
 
 Device::~Device() = default;
+
+QString Device::port() const
+{
+    Lock lock(S().mutex);
+    return m_port;
+}
+
+void Device::SetPort(const QString &port)
+{
+    Lock lock(S().mutex);
+    m_port = port;
+}
 
 Knobs Device::knobs() const
 {
@@ -212,6 +226,8 @@ uint32_t Plug(const std::shared_ptr<Device> &device, bool notify)
         node = S().nextNode++;
         EmuAccess::SetNode(*device, node);
         EmuAccess::Unplugged(*device) = false;
+        if (EmuAccess::Port(*device).isEmpty())
+            EmuAccess::Port(*device) = QStringLiteral("1-%1").arg(S().nextPort++);
         NodeEntry entry;
         entry.device = device;
         entry.path = QStringLiteral("/dev/emu/hidraw%1").arg(node);
@@ -490,6 +506,14 @@ QString HidSysfsName(const QString &path)
     Lock lock(S().mutex);
     NodeEntry *e = FindByPath(path.toLocal8Bit().constData());
     return e ? e->sysfsName : QString(); // known after removal too, as udev's DEVPATH is
+}
+
+QString HidUsbPort(const QString &path)
+{
+    using namespace emu;
+    Lock lock(S().mutex);
+    NodeEntry *e = FindByPath(path.toLocal8Bit().constData());
+    return e ? EmuAccess::Port(*e->device) : QString();
 }
 
 bool StartHidHotplugMonitor(HidHotplugSource *source)

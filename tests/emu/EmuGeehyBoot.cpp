@@ -20,8 +20,10 @@ uint8_t B(const QByteArray &b, int i)
 
 GeehyBoot::GeehyBoot(std::shared_ptr<Device> app)
     : Device(0x314B, 0x03EC, 0x0001, QStringLiteral("Geehy Bootloader"), VendorTlc(0xFF00, 0x01, 0, 64, 64, 0)),
-      m_app(std::move(app))
+      m_app(app)
 {
+    if (app)
+        SetPort(app->port()); // the mouse itself, on its own port
 }
 
 QByteArray GeehyBoot::Written() const
