@@ -708,7 +708,10 @@ void ZR_YX_MouseThread::WriteKeys()
             state = MouseKeyWriteEnd::PartlyWritten; // the upload had begun
     };
     const MouseMacroSet macroSet = MouseMacroSet::Read(keys.rows, [this](const QString &name) { return MacroFile(name); });
-    if (keys.allKeys) {
+    // Key 0xFF (every button back to its own function) writes every button as the page shows
+    // it: the mouse's restore-defaults command would put its firmware's table there, which need
+    // not be the configuration's default codes, and its answer tells nothing of what it took.
+    if (keys.allKeys || key == 0xFF) {
         // A chosen configuration changes every button, not only the one changed last; with a
         // macro that cannot go out, none of them is written.
         reason = MacroRefusal(macroSet);
@@ -723,8 +726,6 @@ void ZR_YX_MouseThread::WriteKeys()
             }
             upload(macroSet); // the macro rows, an empty macro's with its button's own function
         }
-    } else if (key == 0xFF) {
-        Exchange(Frame(Bytes({0x50, 0x00, 0x0F, 0x06, 0x01})), nullptr, 100); // every key back to its default
     } else {
         const MouseKeyRow *found = nullptr;
         for (const MouseKeyRow &row : keys.rows)

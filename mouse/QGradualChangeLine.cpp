@@ -293,12 +293,15 @@ void QGradualChangeLine::on_ReSetButton(QWidget *ObjHeand)
 void QGradualChangeLine::on_ResetButtonCheck()
 {
     QPointer<QGradualChangeLine> self(this);
-    if (Ask(GetLangText(871), false) != 1 || !self)
+    if (Ask(GetLangText(871), false) != 1 || !self || HID_API::PageDeviceGoing())
         return; // a mouse that went during the question took this column with it
-    for (int i = 0; i < m_Lines.size(); ++i) {
-        QLineInfo *row = m_Lines.at(i);
+    // The question says all buttons: the rows of every picture of the page, not only this one's,
+    // so that the page, its saved file and the mouse all hold the factory functions.
+    QLStyleBoraWidget *frame = QLStyleBoraWidget::instance();
+    const QList<QLineInfo *> rows = frame && frame->isAncestorOf(this) ? frame->Rows() : m_Lines.toList();
+    for (QLineInfo *row : rows) {
         row->SetReName(QString());
-        if (QLineLabelHead *head = m_Heads.value(i)) {
+        if (QLineLabelHead *head = row->Head()) {
             head->SetTextId(row->DefaultTextId());
             head->SetHeadText(row->DefaultText());
             head->on_RefreshLangual();
@@ -310,9 +313,9 @@ void QGradualChangeLine::on_ResetButtonCheck()
     }
     // The user's Base.xml goes back to the factory copy only while Base is the configuration in
     // use: once, and only when that copy exists, so a missing factory file never leaves the user
-    // with no Base.xml at all. Another configuration in use takes the reset rows through the
-    // page's save, and Base keeps what the user put on it.
-    QLStyleBoraWidget *frame = QLStyleBoraWidget::instance();
+    // with no Base.xml at all. The page's save then writes the reset rows of every picture into
+    // it. Another configuration in use takes them the same way, and Base keeps what the user put
+    // on it.
     const bool baseInUse = frame && frame->ConfigInUse() == QLatin1String("Base");
     if (MainWidget *main = baseInUse ? MainWidget::instance() : nullptr) {
         const QString target = main->ProductDir() + QStringLiteral("/UserConfig/Base.xml");
@@ -327,7 +330,7 @@ void QGradualChangeLine::on_ResetButtonCheck()
         if (!self)
             return; // the mouse went during the wait
     }
-    SetSelectedButton(0xFF);
+    SetSelectedButton(0xFF); // every button: the workers write each one as the page now shows it
     Q_EMIT LineValueDtdaChange();
 }
 

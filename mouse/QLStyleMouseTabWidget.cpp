@@ -740,6 +740,17 @@ void QLStyleMouseTabWidget::on_ThreadDPichange(uint comid, int v)
 
 // ---- reset, macro change, leaving ----
 
+bool QLStyleMouseTabWidget::StoreBaseInUse(MainWidget &main)
+{
+    std::unique_ptr<QSettings> ini(main.OpenProductDataIni());
+    if (!ini)
+        return false;
+    if (ini->value(QStringLiteral("default/UserConfig")).toString() == QLatin1String("Base"))
+        return true;
+    ini->setValue(QStringLiteral("default/UserConfig"), QStringLiteral("Base"));
+    return CheckedSave::SyncSettings(*ini);
+}
+
 void QLStyleMouseTabWidget::on_ButResetConfigClicked()
 {
     MainWidget *main = MainWidget::instance();
@@ -760,6 +771,12 @@ void QLStyleMouseTabWidget::on_ButResetConfigClicked()
     QFile source(dir + QStringLiteral("/Base/Base.xml"));
     if (source.open(QIODevice::ReadOnly) && !CheckedSave::WriteFile(dir + QStringLiteral("/Base.xml"), source.readAll())) {
         main->ShowMessage(kGreyBar, CheckedSave::FailureText(CheckedSave::Configuration), true);
+        return;
+    }
+    // The mouse takes its factory buttons: the page opens the factory profile with them, not
+    // another configuration whose assignments the mouse no longer holds.
+    if (source.isOpen() && !StoreBaseInUse(*main)) {
+        main->ShowMessage(kGreyBar, CheckedSave::FailureText(CheckedSave::Settings), true);
         return;
     }
     main->on_Show_busy_Status(true);

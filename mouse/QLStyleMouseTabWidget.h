@@ -14,6 +14,7 @@ class QButtonGroup;
 class QDispRedCircle;
 class QLabel;
 class QLStyleBoraWidget;
+class MainWidget;
 class QPushButton;
 class QQuorixStyDpiPage;
 class QRadioButton;
@@ -121,6 +122,8 @@ private:
     void SaveMouseParam(QWidget *control);
     static void SetActive(QACombxBox *box, bool active);
     void OnFirmwareButton(uchar status, uint unavailableText);
+    // The product data file names the factory profile as the configuration in use.
+    static bool StoreBaseInUse(MainWidget &main);
     void StartFirmwareDownload();
     static void SetButtonTextFitted(QPushButton *button, const QString &text);
 

@@ -8,6 +8,7 @@
 #include "device/MouseConfigRecord.h"
 #include "device/QHid_Threads_Manage.h"
 #include "device/ZR_2_0_MouseThread.h"
+#include "mouse/QBackLineMange.h"
 #include "mouse/QLStyleBoraWidget.h"
 #include "mouse/QLStyleMouseTabWidget.h"
 #include "tests/emu/EmuControl.h"
@@ -334,6 +335,16 @@ void TestDeviceMouse20::mapOutsideImage()
 void TestDeviceMouse20::restoreFromProductData()
 {
     Open();
+    // The sample's factory buttons: what a key write of the page's factory rows sends, byte for byte.
+    QVector<LineKeyRecord> factory;
+    for (const auto &picture : QBackLineMange().Read(m_dir->filePath("Products/QM8/UserConfig/Base/Base.xml"), nullptr, nullptr, nullptr))
+        factory += picture;
+    QCOMPARE(factory.size(), 8);
+    SetRows(factory);
+    QVERIFY(m_worker->WriteKeyTable());
+    const QByteArray written = m_dev->KeyImage();
+    m_worker->RecoverConfig();
+    QCOMPARE(m_dev->KeyImage().toHex(), written.toHex());
     QStringList base, keys;
     for (int i = 0; i < 520; ++i)
         base << QString::asprintf("%02x", i == 12 ? 0x13 : (i == 16 ? 0x07 : (i == 11 ? 24 : 0)));
@@ -344,7 +355,7 @@ void TestDeviceMouse20::restoreFromProductData()
     ini.setValue(QStringLiteral("MouseConfig/Keys"), keys.join(QLatin1Char(',')));
     ini.sync();
     m_worker->RecoverConfig();
-    QCOMPARE(m_dev->ImageWrites(), 1);
+    QCOMPARE(m_dev->ImageWrites(), 2);
     QCOMPARE(uint8_t(m_dev->Image()[12]), uint8_t(0x13));
     QCOMPARE(m_rec->mouseData->dpiValues, QVector<uint32_t>({800, 100, 100})); // stage 1 of 3
     const QByteArray k = m_dev->KeyImage();
@@ -354,7 +365,7 @@ void TestDeviceMouse20::restoreFromProductData()
     // without a memory map to read it the factory image still goes out
     QVERIFY(m_dir->removeFile(QStringLiteral("Products/QM8/DpiEditConfig.xml")));
     m_worker->RecoverConfig();
-    QCOMPARE(m_dev->ImageWrites(), 2);
+    QCOMPARE(m_dev->ImageWrites(), 3);
     QCOMPARE(uint8_t(m_dev->Image()[12]), uint8_t(0x13));
 }
 

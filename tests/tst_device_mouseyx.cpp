@@ -44,6 +44,8 @@ private Q_SLOTS:
     void vanishedMouse();
     void keysWithoutKeyFrame_data();
     void keysWithoutKeyFrame();
+    void everyButtonAsThePageShows_data();
+    void everyButtonAsThePageShows();
     void keyRowWritten_data();
     void keyRowWritten();
     void macroUpload_data();
@@ -477,23 +479,20 @@ void TestDeviceMouseYx::WriteMacro(const QString &name, const QByteArray &bytes,
 void TestDeviceMouseYx::keysWithoutKeyFrame_data()
 {
     QTest::addColumn<int>("situation");
-    QTest::addColumn<int>("restores");
     QTest::addColumn<int>("busy");
-    QTest::newRow("all keys back to defaults") << 0 << 1 << 1;
-    QTest::newRow("asleep behind the receiver") << 1 << 0 << 0;
-    QTest::newRow("no rows") << 2 << 0 << 0;
-    QTest::newRow("no row for the button") << 3 << 0 << 1;
-    QTest::newRow("no command interface") << 4 << 0 << 0;
+    QTest::newRow("asleep behind the receiver") << 1 << 0;
+    QTest::newRow("no rows") << 2 << 0;
+    QTest::newRow("no row for the button") << 3 << 1;
+    QTest::newRow("no command interface") << 4 << 0;
 }
 
 void TestDeviceMouseYx::keysWithoutKeyFrame()
 {
     QFETCH(int, situation);
-    QFETCH(int, restores);
     QFETCH(int, busy);
     Open(false);
     WriteMacro(QStringLiteral("m1"), Pattern(12, 1), 1, 1);
-    const uchar key = situation == 0 ? 0xFF : (situation == 3 ? 7 : 1);
+    const uchar key = situation == 3 ? 7 : 1;
     if (situation == 2)
         Rows({}, key);
     else
@@ -509,15 +508,31 @@ void TestDeviceMouseYx::keysWithoutKeyFrame()
     QVector<QByteArray> want;
     if (situation != 4)
         want << Frame(Hex("50000147"));
-    if (restores)
-        want << Frame(Hex("50000f0601"));
     QCOMPARE(Sent(), want);
-    QCOMPARE(m_dev->DefaultRestores(), restores);
+    QCOMPARE(m_dev->DefaultRestores(), 0);
     QVERIFY(m_dev->KeyAssignments().isEmpty());
     QCOMPARE(m_dev->Uploads(), 0);
     QCOMPARE(shown.count(), busy);
     QCOMPARE(hidden.count(), busy);
     QCOMPARE(int(m_worker->m_TaskCode), 0);
+}
+
+void TestDeviceMouseYx::everyButtonAsThePageShows_data()
+{
+    QTest::addColumn<bool>("wired");
+    QTest::newRow("wired") << true;
+    QTest::newRow("through the receiver") << false;
+}
+
+// Every button back (key 0xFF): each written with the code the page shows, not the mouse's table.
+void TestDeviceMouseYx::everyButtonAsThePageShows()
+{
+    QFETCH(bool, wired);
+    Open(wired);
+    Rows({KeyRow(0, QStringLiteral("01010000")), KeyRow(5, QStringLiteral("05000000")), KeyRow(7, QStringLiteral("01010000"))}, 0xFF);
+    m_worker->WriteKeys();
+    QCOMPARE(m_dev->DefaultRestores(), 0);
+    QCOMPARE(m_dev->KeyAssignments(), (QMap<uint8_t, QByteArray>{{0, Hex("01010000")}, {5, Hex("05000000")}, {7, Hex("01010000")}}));
 }
 
 void TestDeviceMouseYx::keyRowWritten_data()

@@ -306,13 +306,29 @@ void TstMouseKeyPage::choiceAndDropReachTheMouse()
     QCOMPARE(PageRows(Frame()), page);
     const QByteArray base = m_dir->readFile("Products/" + m_product + "/UserConfig/Base.xml");
     QVERIFY(m_dir->writeFile("Products/" + m_product + "/UserConfig/Base/Base.xml", base + "<!-- factory -->"));
-    MessageAnswerer said(true); // "Use default keys" resets the configuration in use alone: Base stays byte for byte
-    qobject_cast<QGradualChangeLine *>(Frame()->Pages()->widget(1))->ResetButton()->click();
-    QVERIFY(Idle());
-    QCOMPARE(m_dir->readFile("Products/" + m_product + "/UserConfig/Base.xml"), base);
-    for (const LineKeyRecord &stored : QBackLineMange().Read(Config("Mine"), nullptr, nullptr, nullptr).value(m_product + "_side.png"))
-        QCOMPARE(stored.reName, QString());
-    QVERIFY(second ? myx->DefaultRestores() == 1 : m20->KeyAt(24).toHex() == "01080000"); // Back as it left the factory
+    MessageAnswerer said(true);
+    // "Use default keys" of one picture, with a button of each disabled first: every button of
+    // both goes back, in the file in use and in the mouse, each written as the page shows it
+    const auto useDefaultKeys = [&](const QString &inUse) {
+        for (int page = 0; page < 2; ++page) {
+            Frame()->Pages()->setCurrentIndex(page);
+            auto *column = qobject_cast<QGradualChangeLine *>(Frame()->Pages()->widget(page));
+            column->on_MouseDragMove(column->Lines().at(1)->mapToGlobal(column->Lines().at(1)->P1()));
+            column->on_MouseDragRePress("Disabled", "00000000", 0, 250, 0);
+            QVERIFY(Idle());
+        }
+        qobject_cast<QGradualChangeLine *>(Frame()->Pages()->widget(1))->ResetButton()->click();
+        QVERIFY(Idle());
+        for (const auto &picture : QBackLineMange().Read(Config(inUse), nullptr, nullptr, nullptr))
+            for (const LineKeyRecord &stored : picture)
+                QVERIFY(stored.reName.isEmpty() && stored.recode.isEmpty());
+        for (const auto &picture : QBackLineMange().Read(Config("Base/Base"), nullptr, nullptr, nullptr))
+            for (const LineKeyRecord &row : picture)
+                QCOMPARE((second ? myx->KeyAssignments().value(uint8_t(row.sendAddress)) : m20->KeyAt(row.sendAddress)).toHex(), row.defaultCode.toLatin1());
+        QCOMPARE(second ? myx->DefaultRestores() : 0, 0); // not the mouse's own table
+    };
+    useDefaultKeys(QStringLiteral("Mine"));
+    QCOMPARE(m_dir->readFile("Products/" + m_product + "/UserConfig/Base.xml"), base); // not the one in use
     QVERIFY(WriteMacroFile(*m_dir, m_product, "Hollow", QByteArray())); // no events: its button its own function, named
     for (const QByteArray name : {"Hollow", "Lost"})
         QVERIFY(m_dir->writeFile("Products/" + m_product + "/UserConfig/" + name + ".xml", m_dir->readFile("Products/" + m_product + "/UserConfig/Burst.xml").replace("\"Burst\"", '"' + name + '"')));
@@ -333,6 +349,10 @@ void TstMouseKeyPage::choiceAndDropReachTheMouse()
         QCOMPARE(PageRows(Frame()), hollow);
         QCOMPARE((second ? myx->KeyAssignments().value(7) : m20->KeyAt(36)).toHex(), QByteArray("01010000"));
     }
+    Choose(QStringLiteral("Base"));
+    QVERIFY(Idle());
+    QTRY_COMPARE(UserConfig(), QStringLiteral("Base"));
+    useDefaultKeys(QStringLiteral("Base")); // in use: the factory rows of every button
 }
 
 void TstMouseKeyPage::damagedConfigurations()

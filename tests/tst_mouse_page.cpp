@@ -922,6 +922,8 @@ private Q_SLOTS:
             QVERIFY(m_dir->writeFile(shipped, "<changed/>"));
         else
             QVERIFY(m_dir->removeFile(shipped));
+        const QString data = m_dir->filePath(QStringLiteral("Products/%1/%1_data.ini").arg(m_product));
+        QSettings(data, QSettings::IniFormat).setValue("default/UserConfig", "Burst");
         MessageAnswerer answer(yes);
         bool busyLate = false; // the busy mask near the end of the reset's 3 s wait
         QTimer probe;
@@ -936,6 +938,8 @@ private Q_SLOTS:
         QVERIFY(answer.shown().contains(GetLangText(357)));
         QVERIFY(Idle());
         QCOMPARE(m_dir->readFile(base), yes && source ? QByteArray("<changed/>") : before);
+        // the page opens next the profile whose buttons the mouse now plays
+        QCOMPARE(QSettings(data, QSettings::IniFormat).value("default/UserConfig").toString(), yes && source ? "Base" : "Burst");
         QCOMPARE(m_main->TabWidget()->currentIndex(), yes ? 0 : 1);
         if (!yes)
             QCOMPARE(Sends(), 0);
