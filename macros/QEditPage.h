@@ -14,7 +14,8 @@ class QEditMacroPage_Iner;
 
 // The macro editor page (main tab 4): one macro's name, its event list filled by recording or
 // from its file, the standard delay, the run mode with its count, Reset and Save. Leaving it
-// with changes writes the macro file; Save or the exit button the disk refuses keeps the page.
+// with changes writes the macro file; Save or the exit button the disk refuses keeps the page,
+// and so does one whose rows the user does not let give way to the releases of held keys.
 class QEditPage : public QWidget
 {
     Q_OBJECT
