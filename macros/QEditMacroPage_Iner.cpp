@@ -78,7 +78,7 @@ bool QEditMacroPage_Iner::StartHooks()
     return true;
 }
 
-void QEditMacroPage_Iner::StopHooks()
+void QEditMacroPage_Iner::StopHooks(bool letGo)
 {
     const bool recording = IsRecording();
     // Only this list's own connections go: the new-macro dialog may share the key hook.
@@ -98,67 +98,128 @@ void QEditMacroPage_Iner::StopHooks()
     }
     const int from = m_recordFrom;
     m_recordFrom = -1;
-    if (recording && from >= 0)
-        ReleaseFrom(from);
+    if (recording && from >= 0 && letGo)
+        ReleaseFrom(from, true);
 }
 
-bool QEditMacroPage_Iner::ReleaseUnreleased()
+bool QEditMacroPage_Iner::ReleaseUnreleased(bool makeRoom)
 {
-    return ReleaseFrom(0);
+    return ReleaseFrom(0, makeRoom);
 }
 
-int QEditMacroPage_Iner::EventRowCount() const
+int QEditMacroPage_Iner::RowsGivingWay() const
 {
-    return int(std::count_if(m_items.cbegin(), m_items.cend(), [](const QEditMacroItemBase *r) { return r->ClassTyp() <= 2; }));
+    return GiveWay(AsRows(), 0);
 }
 
-QVector<QEditMacroItemBase *> QEditMacroPage_Iner::Unreleased(int from) const
+QByteArray QEditMacroPage_Iner::EncodeWithReleases(bool makeRoom) const
+{
+    return EncodeRows(WithReleases(AsRows(), 0, makeRoom, ReleaseDelay()));
+}
+
+QVector<MacroRow> QEditMacroPage_Iner::AsRows() const
+{
+    QVector<MacroRow> rows;
+    rows.reserve(m_items.size());
+    for (const QEditMacroItemBase *r : m_items)
+        rows.append(MacroRow{r->ClassTyp(), r->IsDown(), r->Code(), r->Delay()});
+    return rows;
+}
+
+uint QEditMacroPage_Iner::ReleaseDelay() const
+{
+    return m_useStandardDelay ? m_standardDelay : kAddedReleaseDelay;
+}
+
+namespace {
+bool IsEvent(const MacroRow &r)
+{
+    return r.type == 1 || r.type == 2;
+}
+
+int LastEventFrom(const QVector<MacroRow> &rows, int from)
+{
+    for (int i = rows.size() - 1; i >= from; --i)
+        if (IsEvent(rows.at(i)))
+            return i;
+    return -1;
+}
+} // namespace
+
+QVector<int> QEditMacroPage_Iner::HeldPresses(const QVector<MacroRow> &rows, int from)
 {
     // A key or button is down from the press that put it down until a release of it; a press
     // of one already down changes nothing, as on the device.
     QVector<int> down;
-    for (int i = 0; i < m_items.size(); ++i) {
-        const QEditMacroItemBase *r = m_items.at(i);
-        if (r->ClassTyp() != 1 && r->ClassTyp() != 2)
+    for (int i = 0; i < rows.size(); ++i) {
+        const MacroRow &r = rows.at(i);
+        if (!IsEvent(r))
             continue;
-        const auto same = std::find_if(down.begin(), down.end(), [this, r](int k) {
-            return m_items.at(k)->ClassTyp() == r->ClassTyp() && m_items.at(k)->Code() == r->Code();
+        const auto same = std::find_if(down.begin(), down.end(), [&rows, &r](int k) {
+            return rows.at(k).type == r.type && rows.at(k).code == r.code;
         });
-        if (r->IsDown() && same == down.end())
+        if (r.down && same == down.end())
             down.append(i);
-        else if (!r->IsDown() && same != down.end())
+        else if (!r.down && same != down.end())
             down.erase(same);
     }
-    QVector<QEditMacroItemBase *> held;
-    for (int i : qAsConst(down))
-        if (i >= from)
-            held.append(m_items.at(i));
-    return held;
+    down.erase(std::remove_if(down.begin(), down.end(), [from](int i) { return i < from; }), down.end());
+    return down;
 }
 
-bool QEditMacroPage_Iner::ReleaseFrom(int from)
+int QEditMacroPage_Iner::GiveWay(QVector<MacroRow> rows, int from)
 {
-    // Played, a press without its release would hold the key or button for ever.
-    QVector<QEditMacroItemBase *> held = Unreleased(from);
-    if (held.isEmpty())
-        return false;
     // Where the releases find no room, the newest rows give way: a press taken out needs no
-    // release, a release taken out leaves its press to be let go below. A key held since earlier
-    // rows keeps its press, and the rows it was held through keep it.
-    while (EventRowCount() + held.size() > kMaxRows + 1) {
-        QEditMacroItemBase *last = nullptr;
-        for (int i = m_items.size() - 1; i >= from && !last; --i)
-            if (m_items.at(i)->ClassTyp() <= 2)
-                last = m_items.at(i);
-        if (!last)
-            break;
-        RemoveRow(last);
-        held = Unreleased(from);
+    // release, a release taken out leaves its press to be let go. A key held since earlier rows
+    // keeps its press, and the rows it was held through keep it.
+    int held = HeldPresses(rows, from).size();
+    if (held == 0)
+        return 0;
+    int events = int(std::count_if(rows.cbegin(), rows.cend(), IsEvent));
+    int gone = 0;
+    for (int last = LastEventFrom(rows, from); events + held > kMaxRows + 1 && last >= 0; last = LastEventFrom(rows, from)) {
+        rows.remove(last);
+        --events;
+        ++gone;
+        held = HeldPresses(rows, from).size();
     }
-    const uint delay = m_useStandardDelay ? m_standardDelay : kAddedReleaseDelay;
+    return gone;
+}
+
+QVector<MacroRow> QEditMacroPage_Iner::WithReleases(QVector<MacroRow> rows, int from, bool makeRoom, uint delay)
+{
+    for (int n = makeRoom ? GiveWay(rows, from) : 0; n > 0; --n)
+        rows.remove(LastEventFrom(rows, from));
+    const QVector<int> held = HeldPresses(rows, from);
     for (int i = held.size() - 1; i >= 0; --i) {
-        QEditMacroItemBase *release = held.at(i)->Clone(this);
-        release->SetItemData(held.at(i)->Name(), false, held.at(i)->Code(), delay);
+        MacroRow release = rows.at(held.at(i));
+        release.down = false;
+        release.delay = delay;
+        rows.append(release);
+    }
+    return rows;
+}
+
+bool QEditMacroPage_Iner::ReleaseFrom(int from, bool makeRoom)
+{
+    // Played, a press without its release would hold the key or button for ever. The rows change
+    // as WithReleases plans them.
+    if (HeldPresses(AsRows(), from).isEmpty())
+        return false;
+    for (int n = makeRoom ? GiveWay(AsRows(), from) : 0; n > 0; --n) {
+        const int last = LastEventFrom(AsRows(), from);
+        if (last < 0)
+            break;
+        RemoveRow(m_items.at(last));
+    }
+    const QVector<int> held = HeldPresses(AsRows(), from);
+    QVector<QEditMacroItemBase *> pressed;
+    for (int i : held)
+        pressed.append(m_items.at(i));
+    const uint delay = ReleaseDelay();
+    for (int i = pressed.size() - 1; i >= 0; --i) {
+        QEditMacroItemBase *release = pressed.at(i)->Clone(this);
+        release->SetItemData(pressed.at(i)->Name(), false, pressed.at(i)->Code(), delay);
         release->SetCheck(false);
         if (m_delayRows) { // delays are being edited: the release's own is one of them
             auto *sleep = new QSleepItem(release, this);
@@ -340,11 +401,7 @@ int QEditMacroPage_Iner::EditorHeight() const
 
 QByteArray QEditMacroPage_Iner::EncodeMacro() const
 {
-    QVector<MacroRow> rows;
-    rows.reserve(m_items.size());
-    for (const QEditMacroItemBase *r : m_items)
-        rows.append(MacroRow{r->ClassTyp(), r->IsDown(), r->Code(), r->Delay()});
-    return EncodeRows(rows);
+    return EncodeRows(AsRows());
 }
 
 void QEditMacroPage_Iner::DecodeRecord(const QByteArray &record)

@@ -53,13 +53,19 @@ public:
     int LoadMacroBuffer(const QByteArray &buffer);
     // Install both hooks and take their events; false (record button reset) when no capture runs.
     bool StartHooks();
-    // Ends a recording: each key or button it pressed and the list holds down gets its release
-    // at the end; where the row limit leaves no room, the recording's newest rows give way.
-    void StopHooks();
-    // Before a save: each key or button the list presses and does not let go gets its release at
-    // the end, newest first, so that the stored macro leaves nothing held and the list shows what
-    // is stored; where the row limit leaves no room, the newest rows give way. True when rows changed.
-    bool ReleaseUnreleased();
+    // Ends a recording: with letGo, each key or button it pressed and the list holds down gets its
+    // release at the end; where the row limit leaves no room, the recording's newest rows give
+    // way. Without, the presses stay as recorded, for a save to let go of.
+    void StopHooks(bool letGo = true);
+    // After a save: each key or button the list presses and does not let go gets its release at
+    // the end, newest first, so that the list shows what is stored. With makeRoom, where the row
+    // limit leaves no room, the newest rows give way (RowsGivingWay of them); without, every row
+    // stays and the releases go past the limit. True when rows changed.
+    bool ReleaseUnreleased(bool makeRoom);
+    // How many of the newest rows ReleaseUnreleased(true) would remove; nothing changes.
+    int RowsGivingWay() const;
+    // The record buffer ReleaseUnreleased(makeRoom) would leave, the list unchanged.
+    QByteArray EncodeWithReleases(bool makeRoom) const;
     bool IsRecording() const { return m_keyHooked || m_mouseHooked; }
     void ShowDelayItems(bool show);
     bool DelayRowsShown() const { return m_delayRows; }
@@ -106,13 +112,19 @@ private:
     bool RoomForRow();
     QEditMacroItemBase *AddKeyRow(bool down, uint keyCode, uint delay);
     QEditMacroItemBase *AddMouseRow(uint message, uint data, uint delay);
-    // The press rows from index `from` on that put a key or button down which no later row lets
-    // go, in the order they went down.
-    QVector<QEditMacroItemBase *> Unreleased(int from) const;
-    // Gives those presses their releases at the end; the rows from `from` on give way, newest
-    // first, while the row limit leaves no room. True when rows changed.
-    bool ReleaseFrom(int from);
-    int EventRowCount() const;
+    QVector<MacroRow> AsRows() const;
+    uint ReleaseDelay() const;
+    // The indices from `from` on of presses that put a key or button down which no later row
+    // lets go, in the order they went down.
+    static QVector<int> HeldPresses(const QVector<MacroRow> &rows, int from);
+    // How many event rows from `from` on give way, newest first, while the row limit leaves no
+    // room for the releases of those presses.
+    static int GiveWay(QVector<MacroRow> rows, int from);
+    // The rows with those releases at the end, newest press first, after the rows that give way
+    // when makeRoom is set.
+    static QVector<MacroRow> WithReleases(QVector<MacroRow> rows, int from, bool makeRoom, uint delay);
+    // Changes the list as WithReleases plans it. True when rows changed.
+    bool ReleaseFrom(int from, bool makeRoom);
     void AddItem(QEditMacroItemBase *row);
     void FitToItems(int extra);
     void LayoutItems();

@@ -287,12 +287,12 @@ bool QEditPage::LoadMacro(QVector<uchar> image, int mode, int count)
     return true;
 }
 
-bool QEditPage::SaveMacro()
+bool QEditPage::SaveMacro(bool makeRoom)
 {
     const QString name = PeojectNeme->text();
-    // Stored, a press without its release would hold its key: it gets one, shown in the list too.
-    EditValueWidget->ReleaseUnreleased();
-    const QByteArray records = EditValueWidget->EncodeMacro();
+    // Stored, a press without its release would hold its key: it gets one, shown in the list once
+    // stored. A save refused leaves every row as it was.
+    const QByteArray records = EditValueWidget->EncodeWithReleases(makeRoom);
     const QVector<uchar> nameBytes = NameBytes(name);
     // Refused before the write, the failure message names these causes.
     if (nameBytes.size() > 255) {
@@ -313,6 +313,7 @@ bool QEditPage::SaveMacro()
     }
     if (!QJsonConfing().WriteMacroFile(name, hex, m_runMode, count))
         return false;
+    EditValueWidget->ReleaseUnreleased(makeRoom);
     m_changed = false;
     return true;
 }
@@ -464,18 +465,26 @@ void QEditPage::on_ExitButton()
 
 bool QEditPage::SaveOnLeaving(Tell tell, Told told)
 {
-    // Leaving ends a recording before the save, which then holds the releases it adds.
+    // Leaving ends a recording before the save, which lets go of what it holds: rows give way
+    // to those releases only as the save below decides.
     if (EditValueWidget->IsRecording()) {
-        EditValueWidget->StopHooks();
+        EditValueWidget->StopHooks(false);
         ResetRecordButton();
     }
     if (!m_changed)
         return true;
     const QString name = PeojectNeme->text();
+    // Where the user can keep the page (Save, the exit button), rows give way to the releases
+    // only once agreed to, and No keeps the page with every row. Where the page goes all the same
+    // (left otherwise, its device gone, the program's end) nobody can be asked: every row is
+    // stored, the releases past the list's limit, which a reopening says.
+    const bool mayStay = told == Told::Stay || told == Told::Ask;
+    if (mayStay && !RoomAgreed(name))
+        return false;
     const bool existed = QJsonConfing().MacroFileExists(name);
-    const bool saved = SaveMacro();
+    const bool saved = SaveMacro(mayStay);
     const int error = saved ? 0 : CheckedSave::LastError();
-    if (!saved && (told == Told::Stay || told == Told::Ask))
+    if (!saved && mayStay)
         return !StaysUnsaved(told == Told::Ask, error);
     // Left all the same: a failure is said once, not again by the reset that follows.
     m_changed = false;
@@ -502,6 +511,29 @@ bool QEditPage::SaveOnLeaving(Tell tell, Told told)
     else
         QTimer::singleShot(0, this, [this, name] { Q_EMIT MacroFileChangge(name); });
     return true;
+}
+
+bool QEditPage::RoomAgreed(const QString &name)
+{
+    // A second Save or exit while the question is up is the same request.
+    if (m_askingRoom)
+        return false;
+    MainWidget *w = MainWidget::instance();
+    for (int asked = 0;;) {
+        const int gone = EditValueWidget->RowsGivingWay();
+        if (gone == 0 || gone == asked)
+            return true;
+        if (!w)
+            return false;
+        m_askingRoom = true;
+        const uchar answer = w->ShowMessage(kBlueBar, GetLangText(1250).arg(gone), false);
+        m_askingRoom = false;
+        // No, and an answer given while the device went, keep every row. So does a question
+        // outlived by its page: left, saved or reset meanwhile, there is nothing left to agree to.
+        if (answer != 1 || !m_changed || isHidden() || PeojectNeme->text() != name)
+            return false;
+        asked = gone; // rows changed meanwhile: asked again with their count
+    }
 }
 
 bool QEditPage::StaysUnsaved(bool mayLeave, int error)

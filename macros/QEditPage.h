@@ -14,7 +14,8 @@ class QEditMacroPage_Iner;
 
 // The macro editor page (main tab 4): one macro's name, its event list filled by recording or
 // from its file, the standard delay, the run mode with its count, Reset and Save. Leaving it
-// with changes writes the macro file; Save or the exit button the disk refuses keeps the page.
+// with changes writes the macro file; Save or the exit button the disk refuses keeps the page,
+// and so does one whose rows the user does not let give way to the releases of held keys.
 class QEditPage : public QWidget
 {
     Q_OBJECT
@@ -29,9 +30,12 @@ public:
     // Loads an image ([N][N name bytes][records]); false, nothing loaded, when it is empty or
     // names another macro than the one shown.
     bool LoadMacro(QVector<uchar> image, int mode, int count);
-    // Writes the macro file; false, nothing written, when the image would not fit its buffer,
-    // the name is too long or the file could not be written.
-    bool SaveMacro();
+    // Writes the macro file, each press the list does not let go released at the end; false,
+    // nothing written and every row kept, when the image would not fit its buffer, the name is
+    // too long or the file could not be written. With makeRoom (the user agreed to it), where the
+    // row limit leaves no room for the releases the newest rows give way; without, every row
+    // is stored.
+    bool SaveMacro(bool makeRoom = false);
     // The program is about to end (its window still shown): a changed macro is saved, and a
     // save that fails is said by a message the user answers before the window goes.
     void SaveBeforeEnd();
@@ -99,6 +103,9 @@ private:
     enum class Told { Tip, DeviceGone, Message, Stay, Ask };
     // Saves a changed macro as leaving does and says how it went; false when the page stays.
     bool SaveOnLeaving(Tell tell, Told told);
+    // Asks whether the newest rows may give way to the releases the save adds, naming how many;
+    // true when none need to or the user said Yes.
+    bool RoomAgreed(const QString &name);
     // A save the user asked for was refused: says why; true when the page keeps the edit.
     bool StaysUnsaved(bool mayLeave, int error);
     // The page's device went: a changed macro is saved, the device pages are asked nothing.
@@ -112,6 +119,7 @@ private:
 
     bool m_recordHover = false;
     bool m_changed = false;
+    bool m_askingRoom = false;
     QButtonGroup *m_runGroup = nullptr;
     int m_runMode = 1;
 

@@ -404,6 +404,27 @@ void TestMacroEditor::leaveMatrix()
     Button("ButSeven")->click();
     QCOMPARE(QJsonConfing().ReadMacroData("copy", &way, nullptr), once);
     QCOMPARE(way, 2);
+
+    // A full list holding Shift down: Save asks before the newest two rows give way to its
+    // release; Cancel keeps the page, every row and the file. Where nobody can be asked (the
+    // title bar, the device gone in the question) every row is stored, the release past the limit.
+    const QByteArray full = QByteArray::fromHex("100032e1") + QByteArray::fromHex("0000320480003204").repeated(75);
+    const QByteArray shiftUp = QByteArray::fromHex("900032e1");
+    for (int step = 0; step < 4; ++step) {
+        QVERIFY(QJsonConfing().WriteMacroFile("full", QJsonConfing::ImageToHex(QJsonConfing::MacroImage("full", full)), 1, 1));
+        const QByteArray before = m_dir->readFile("Products/QK75/moidefConfig/full.bin");
+        m_main->on_TabChangeEditkeysDefinition("full", true);
+        m_page->findChild<QRadioButton *>("RunKeyDown")->click();
+        MessageAnswerer answer(step != 0, [step] { if (step == 3) Q_EMIT HID_API::instance()->ClearKeyboardDataBuff(); });
+        step == 2 ? m_main->on_TabChangeGlobalSet() : Button("ButSeven")->click();
+        QCOMPARE(answer.shown(), step == 2 ? QString() : GetLangText(1250).arg(2));
+        const QByteArray stored = QJsonConfing::MacroRecords(QJsonConfing().ReadMacroData("full", nullptr, nullptr));
+        QCOMPARE(stored, step == 1 ? full.left(4 * 149) + shiftUp : step == 0 ? full : full + shiftUp);
+        QCOMPARE(m_dir->readFile("Products/QK75/moidefConfig/full.bin") == before, step == 0);
+        QCOMPARE(m_page->EventList()->Rows().size(), step == 0 ? 151 : step == 3 ? 152 : 0);
+        QCOMPARE(m_main->TabWidget()->currentIndex(), step == 1 || step == 2 ? 3 : 4); // back to the settings page
+        m_page->ResetPage();
+    }
 }
 
 void TestMacroEditor::openedAndLeftUnedited_data()

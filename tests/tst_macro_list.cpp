@@ -156,6 +156,21 @@ void TestMacroList::rowLimit()
     const QByteArray shift = m_list->EncodeMacro().toHex();
     QCOMPARE(m_list->Rows().size(), 150); // as many taps as fit: 74
     QVERIFY(shift.startsWith("100032e1") && shift.endsWith("00003205" "80003205" "900032e1"));
+
+    // The same list full, its recording ended by a save: nothing gives way until the save asks,
+    // which names the two newest taps; the list then changes as the plan it counted.
+    m_list->ClearRows();
+    QVERIFY(m_list->StartHooks());
+    for (uint t = 0; m_list->Rows().size() < 151; ++t)
+        m_list->onHookKeyCodeValue(t == 0 || t % 2 == 1, t ? 65 + (t - 1) / 2 % 2 : 160, 1 + t);
+    m_list->StopHooks(false);
+    const QByteArray all = m_list->EncodeMacro(), kept = m_list->EncodeWithReleases(true);
+    QCOMPARE(m_list->Rows().size(), 151);
+    QCOMPARE(m_list->RowsGivingWay(), 2);
+    QCOMPARE(m_list->EncodeWithReleases(false), all + QByteArray::fromHex("900032e1")); // every row, the release past the limit
+    QCOMPARE(kept, all.left(4 * 149) + QByteArray::fromHex("900032e1"));
+    QVERIFY(m_list->ReleaseUnreleased(true));
+    QCOMPARE(m_list->EncodeMacro(), kept);
 }
 
 void TestMacroList::reorderByDrag()
