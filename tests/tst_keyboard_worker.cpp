@@ -836,6 +836,22 @@ void TestKeyboardWorker::keysOnEveryLayer()
         QCOMPARE(write({"Esc=e Q=00140000", "", "F9=m2"}), QByteArray("030005:01020304/1")); // an empty macro: its key its own, said
         QCOMPARE(m_dev->KeyLayer(0).mid(8, 4).toHex(), QByteArray("00290000"));
         QTRY_COMPARE(box.last().at(0).toString(), GetLangText(1173).arg("e"));
+        // a layer whose send failed is unknown: the next write sends it, built as before the failure or as tried
+        for (const char *tried : {"F9=m1", "F9=m2"}) {
+            emu::Knobs fail;
+            fail.failFeatures = fail.failWrites = true;
+            m_dev->setKnobs(fail);
+            w->m_ChangedLayer = 2;
+            QVERIFY(write({"Q=00140000", "", tried}).startsWith("not written"));
+            m_dev->setKnobs(emu::Knobs());
+            w->m_ChangedLayer = 0;
+            QCOMPARE(write({"Q=00140000", "", "F9=m1"}), QByteArray("030102:0a0b0c0d/2"));
+        }
+        // a restore puts the receiver's keyboard back at its factory tables: every layer unlike them goes again
+        // (the wired restore writes the configuration's layers itself)
+        w->RecoverConfig();
+        w->m_ChangedLayer = 0;
+        QCOMPARE(write({"Q=00140000", "", "F9=m1"}), QByteArray(kind ? "030102:0a0b0c0d/2" : "030102:0a0b0c0d/1"));
     }
 }
 
