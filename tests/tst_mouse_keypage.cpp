@@ -4,6 +4,7 @@
 // the macro editor and the configuration panel.
 #include "app/CheckedSave.h"
 #include "app/MainWidget.h"
+#include "app/NestedWait.h"
 #include "app/ProductCatalogue.h"
 #include "device/DeviceRecord.h"
 #include "device/HID_API.h"
@@ -349,10 +350,42 @@ void TstMouseKeyPage::choiceAndDropReachTheMouse()
         QCOMPARE(PageRows(Frame()), hollow);
         QCOMPARE((second ? myx->KeyAssignments().value(7) : m20->KeyAt(36)).toHex(), QByteArray("01010000"));
     }
+    // A slow mouse busy with an older send: its answer does not answer the choice ("Lost" still refused);
+    // a send while the choice waits carries the whole choice (both buttons of Burst's macro).
+    const std::shared_ptr<emu::Device> mouse = second ? std::shared_ptr<emu::Device>(myx) : m20;
+    emu::Knobs slow;
+    slow.writeDelayMs = 500;
+    for (const QString name : {"Lost", "Burst"}) {
+        mouse->setKnobs(slow);
+        Frame()->on_LineValueDtdaChange();
+        QTRY_VERIFY(!Api()->Manager()->PendingCommands() && !Api()->Manager()->Idle()); // the older send is on its way
+        Choose(name);
+        if (name == "Burst")
+            Frame()->on_LineValueDtdaChange();
+        mouse->setKnobs(emu::Knobs());
+        QVERIFY(Idle());
+        QTRY_COMPARE(said.shown().count(GetLangText(1184).arg("Lost")), 2); // Lost refused once more, Burst taken
+        QTRY_COMPARE(UserConfig(), name == "Lost" ? QStringLiteral("Hollow") : name);
+    }
+    for (const int key : {second ? 3 : 20, second ? 7 : 36})
+        QCOMPARE((second ? myx->KeyAssignments().value(uint8_t(key)) : m20->KeyAt(key)).toHex(), QByteArray("03010200"));
     Choose(QStringLiteral("Base"));
     QVERIFY(Idle());
     QTRY_COMPARE(UserConfig(), QStringLiteral("Base"));
     useDefaultKeys(QStringLiteral("Base")); // in use: the factory rows of every button
+    // the mouse takes a choice and goes, while a question is open, before its answer arrives: not stored
+    emu::Knobs going;
+    going.unplugAfterWrites = second ? 8 : 1; // the key writes of a configuration without macros
+    mouse->setKnobs(going);
+    {
+        NestedWait::Scope question;
+        Choose(QStringLiteral("Mine")); // all its rows the factory ones: no macros
+        QVERIFY(Idle());
+        QTRY_COMPARE(Frame()->ConfigInUse(), QStringLiteral("Base")); // answered, after the mouse went
+        QVERIFY(HID_API::PageDeviceGoing());
+    }
+    QTRY_VERIFY(Frame()->LineValues().isEmpty());
+    QCOMPARE(UserConfig(), QStringLiteral("Base"));
 }
 
 void TstMouseKeyPage::damagedConfigurations()

@@ -695,7 +695,13 @@ private Q_SLOTS:
         Tab()->butlefit_on_buttonClicked(1);
         QCOMPARE(Dpi()->CheckedStageDpi(), 3200u);
         kept();
-        Api()->Manager()->RemoveWorker(m_node);
+        // a configuration chosen is answered by that worker, then with no worker at all
+        const auto inUse = [this] { return std::unique_ptr<QSettings>(m_main->OpenProductDataIni())->value("default/UserConfig").toString(); };
+        for (const QString name : {"Burst", "Base"}) {
+            Q_EMIT Tab()->m_LStyleBoraWidget->ConfigDirs()->Itemclicked(name);
+            QTRY_COMPARE(inUse(), name);
+            Api()->Manager()->RemoveWorker(m_node);
+        }
     }
 
     // A preset whose file cannot be written says so, naming it.
