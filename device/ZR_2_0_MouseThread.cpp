@@ -14,6 +14,7 @@
 #include "device/QDpiConfigMange.h"
 #include "device/ZR_2_0_KeyboradThread.h"
 #include "macros/QJsonConfing.h"
+#include "mouse/QBackLineMange.h"
 #include "mouse/QLStyleBoraWidget.h"
 #include "platform/HidPlatform.h"
 
@@ -389,7 +390,17 @@ void ZR_2_0_MouseThread::RecoverConfig()
     } else {
         WriteLogLine(QStringLiteral("no factory mouse image in the product data"));
     }
-    if (!keys.isEmpty()) {
+    // The buttons take the factory rows the page shows after the restore, encoded as a key write
+    // encodes them: a data file kept from an older program folder may lack buttons or the count
+    // and length of the map. Its table goes out only where no factory rows are there to show.
+    MouseMacroSet none;
+    const QList<MouseKeyRow> factory = FactoryKeyRows(none);
+    if (!factory.isEmpty()) {
+        std::lock_guard<DeviceIoLock> lock(d->io);
+        if (!WriteMouseKeyMap(KeyMapOf(factory, none)))
+            WriteLogLine(QStringLiteral("factory mouse buttons not written: ") + d->LastError());
+    } else if (!keys.isEmpty()) {
+        WriteLogLine(QStringLiteral("no factory mouse buttons: the product data's key table sent"));
         keys[0] = static_cast<char>(d->reportId);
         Seal(keys, 0x01);
         std::lock_guard<DeviceIoLock> lock(d->io);
@@ -428,23 +439,7 @@ bool ZR_2_0_MouseThread::WriteKeyTable()
     };
     const MouseMacroSet macroSet = MouseMacroSet::Read(snapshot.rows, [this](const QString &name) { return MacroFile(name); });
     const QStringList &names = macroSet.sent;
-    QMap<uint16_t, QString> keys;
-    QList<MouseKeyRow> macroRows;
-    for (const MouseKeyRow &row : snapshot.rows) {
-        if (macroSet.PlaysNothing(row))
-            keys.insert(row.sendAddress, MouseMacroSet::OwnCode(row)); // nothing of the empty macro plays
-        else if (row.valueType == 1)
-            macroRows.append(row);
-        else if (row.valueType == 0)
-            keys.insert(row.sendAddress, row.currentCode); // an empty code too: its four bytes stay 0
-    }
-    // The same files the macro block is read from.
-    for (const MouseKeyRow &row : macroRows) {
-        int runWay = 0, runOne = 1;
-        QJsonConfing::ReadRunMode(MacroFile(row.reName), runWay, runOne);
-        keys.insert(row.sendAddress, QString::asprintf("03%02x%02x%02x", EntryByte(runWay), EntryByte(runOne),
-                                                       EntryByte(names.indexOf(row.reName))));
-    }
+    const QMap<uint16_t, QString> keys = KeyMapOf(snapshot.rows, macroSet);
     // The macro data are checked before the key map goes out: buttons pointing at macros the
     // mouse never receives would run whatever it held before.
     QList<QByteArray> macros;
@@ -492,6 +487,48 @@ bool ZR_2_0_MouseThread::WriteKeyTable()
     if (single)
         msleep(static_cast<unsigned long>(Ms(50)));
     return finish(true, MouseKeyWriteEnd::Written);
+}
+
+QMap<uint16_t, QString> ZR_2_0_MouseThread::KeyMapOf(const QList<MouseKeyRow> &rows, const MouseMacroSet &macroSet) const
+{
+    QMap<uint16_t, QString> keys;
+    QList<MouseKeyRow> macroRows;
+    for (const MouseKeyRow &row : rows) {
+        if (macroSet.PlaysNothing(row))
+            keys.insert(row.sendAddress, MouseMacroSet::OwnCode(row)); // nothing of the empty macro plays
+        else if (row.valueType == 1)
+            macroRows.append(row);
+        else if (row.valueType == 0)
+            keys.insert(row.sendAddress, row.currentCode); // an empty code too: its four bytes stay 0
+    }
+    // The same files the macro block is read from.
+    for (const MouseKeyRow &row : macroRows) {
+        int runWay = 0, runOne = 1;
+        QJsonConfing::ReadRunMode(MacroFile(row.reName), runWay, runOne);
+        keys.insert(row.sendAddress, QString::asprintf("03%02x%02x%02x", EntryByte(runWay), EntryByte(runOne),
+                                                       EntryByte(macroSet.sent.indexOf(row.reName))));
+    }
+    return keys;
+}
+
+QList<MouseKeyRow> ZR_2_0_MouseThread::FactoryKeyRows(MouseMacroSet &macros) const
+{
+    QList<MouseKeyRow> rows;
+    const QString folder = ProductFolder();
+    if (!IsSafeFileComponent(folder))
+        return rows;
+    const QString path = QStringLiteral("%1/Products/%2/UserConfig/Base/Base.xml").arg(AppDirPath(), folder);
+    // Pictures in name order, rows in row order: the order the page hands its rows over in.
+    for (const QVector<LineKeyRecord> &picture : QBackLineMange().Read(path, nullptr, nullptr, nullptr)) {
+        for (const LineKeyRecord &r : picture) {
+            const QString code = !r.reName.isEmpty() && !r.recode.isEmpty() ? r.recode : r.defaultCode;
+            rows.append({r.sendAddress, r.valueType, code, r.reName, r.defaultCode});
+            // a restore sends no macro data: such a button keeps its own function
+            if (r.valueType == 1 && !macros.empty.contains(r.reName))
+                macros.empty.append(r.reName);
+        }
+    }
+    return rows;
 }
 
 void ZR_2_0_MouseThread::TellEmptyMacros(const QStringList &names)

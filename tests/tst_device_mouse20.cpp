@@ -345,12 +345,14 @@ void TestDeviceMouse20::restoreFromProductData()
     const QByteArray written = m_dev->KeyImage();
     m_worker->RecoverConfig();
     QCOMPARE(m_dev->KeyImage().toHex(), written.toHex());
-    QStringList base, keys;
+    QStringList base;
     for (int i = 0; i < 520; ++i)
         base << QString::asprintf("%02x", i == 12 ? 0x13 : (i == 16 ? 0x07 : (i == 11 ? 24 : 0)));
-    for (int i = 0; i < 20; ++i)
-        keys << QStringLiteral("%1").arg(i + 1, 2, 16, QLatin1Char('0'));
     QSettings ini(m_dir->filePath(QStringLiteral("Products/QM8/QM8_data.ini")), QSettings::IniFormat);
+    // The table of a folder made before it held every button: six buttons, no count or length.
+    QStringList keys = ini.value(QStringLiteral("MouseConfig/Keys")).toString().split(QLatin1Char(','));
+    for (int i : {4, 6, 32, 33, 36, 37})
+        keys[i] = QStringLiteral("00");
     ini.setValue(QStringLiteral("MouseConfig/Base"), base.join(QLatin1Char(',')));
     ini.setValue(QStringLiteral("MouseConfig/Keys"), keys.join(QLatin1Char(',')));
     ini.sync();
@@ -358,15 +360,18 @@ void TestDeviceMouse20::restoreFromProductData()
     QCOMPARE(m_dev->ImageWrites(), 2);
     QCOMPARE(uint8_t(m_dev->Image()[12]), uint8_t(0x13));
     QCOMPARE(m_rec->mouseData->dpiValues, QVector<uint32_t>({800, 100, 100})); // stage 1 of 3
-    const QByteArray k = m_dev->KeyImage();
-    QCOMPARE(uint8_t(k[2]), uint8_t(0x01));
-    QCOMPARE(uint8_t(k[1]), SumFrom2(k));
-    QCOMPARE(k.mid(3, 17), QByteArray::fromHex("0405060708090a0b0c0d0e0f1011121314"));
-    // without a memory map to read it the factory image still goes out
+    QCOMPARE(m_dev->KeyImage().toHex(), written.toHex());
+    // without a memory map to read it the factory image still goes out, and without the factory
+    // profile the data file's table does
     QVERIFY(m_dir->removeFile(QStringLiteral("Products/QM8/DpiEditConfig.xml")));
+    QVERIFY(m_dir->removeFile(QStringLiteral("Products/QM8/UserConfig/Base/Base.xml")));
     m_worker->RecoverConfig();
     QCOMPARE(m_dev->ImageWrites(), 3);
     QCOMPARE(uint8_t(m_dev->Image()[12]), uint8_t(0x13));
+    const QByteArray k = m_dev->KeyImage();
+    QCOMPARE(uint8_t(k[2]), uint8_t(0x01));
+    QCOMPARE(uint8_t(k[1]), SumFrom2(k));
+    QCOMPARE(k.mid(3).toHex(), QByteArray::fromHex(keys.join(QString()).toLatin1()).mid(3).toHex());
 }
 
 void TestDeviceMouse20::statusReportsBecomeEvents()
