@@ -916,7 +916,8 @@ bool QHid_Work_Interface::WriteKeyTable(bool causeSaid, bool *sent, uint *refusa
     // Every layer is built: a macro's entry holds its place in the list of all layers' macros.
     QStringList macros, empty;
     QVector<QByteArray> built(layers.size()), bases(layers.size());
-    QVector<bool> holdsEmpty(layers.size(), false), hasBase(layers.size(), true);
+    QVector<QStringList> emptyOn(layers.size()); // per layer, the empty macros its keys name
+    QVector<bool> hasBase(layers.size(), true);
     const QString macroDir = productDir + QStringLiteral("/moidefConfig");
     const QString dataIni = IsSafeFileComponent(folder) ? QStringLiteral("%1/%2_data.ini").arg(productDir, folder) : QString();
     for (int L = 0; L < layers.size(); ++L) {
@@ -937,7 +938,8 @@ bool QHid_Work_Interface::WriteKeyTable(bool causeSaid, bool *sent, uint *refusa
                 if (empty.contains(a->LeftValue) || (!macros.contains(a->LeftValue) && IsEmptyMacro(a->LeftValue))) {
                     if (!empty.contains(a->LeftValue))
                         empty.append(a->LeftValue);
-                    holdsEmpty[L] = true;
+                    if (!emptyOn[L].contains(a->LeftValue))
+                        emptyOn[L].append(a->LeftValue);
                     continue;
                 }
                 if (!macros.contains(a->LeftValue))
@@ -978,7 +980,7 @@ bool QHid_Work_Interface::WriteKeyTable(bool causeSaid, bool *sent, uint *refusa
         else
             send.append(L);
     }
-    bool toldEmpty = false;
+    QStringList ownWritten; // empty macros whose keys a sent layer gave their own key
     for (int L : qAsConst(send)) {
         auto *table = static_cast<uchar *>(malloc(520));
         std::memcpy(table, built.at(L).constData(), 520);
@@ -993,18 +995,10 @@ bool QHid_Work_Interface::WriteKeyTable(bool causeSaid, bool *sent, uint *refusa
             return false;
         }
         m_SentLayers.insert(L, built.at(L));
-        toldEmpty = toldEmpty || holdsEmpty.at(L);
+        ownWritten += emptyOn.at(L);
         WriteLogLine(QString::asprintf("键层: %d修改键值成功", L));
     }
-    // Keys of an empty macro on a layer sent: the user hears which macro, once per configuration.
-    const QString told = toldEmpty ? m_KeyFile + QLatin1Char('\n') + empty.join(QLatin1Char('\n')) : QString();
-    if (!told.isEmpty() && told != m_EmptyMacrosTold) {
-        WriteLogLine(QStringLiteral("keys of empty macros written as their own keys: ") + empty.join(QStringLiteral(", ")));
-        const QString names = empty.join(QStringLiteral(", "));
-        QMetaObject::invokeMethod(this, [this, names] { Q_EMIT MessgBox(GetLangText(1173).arg(names)); });
-    }
-    if (toldEmpty || empty.isEmpty())
-        m_EmptyMacrosTold = told;
+    TellEmptyMacros(1173, m_KeyFile, ownWritten, empty);
     if (MainWidget *main = MainWidget::instance())
         main->SetDeviceWriteResult(true);
     DelayMs(Ms(100));
@@ -1041,6 +1035,17 @@ bool QHid_Work_Interface::IsEmptyMacro(const QString &name) const
 {
     const QString file = MacroFile(name);
     return !file.isEmpty() && QJsonConfing::HoldsNoEvents(file);
+}
+
+void QHid_Work_Interface::TellEmptyMacros(uint textId, const QString &config, const QStringList &written,
+                                          const QStringList &empty)
+{
+    const QStringList names = m_EmptyMacros.Take(config, written, empty);
+    if (names.isEmpty())
+        return;
+    WriteLogLine(QStringLiteral("keys or buttons of macros without events written as their own: ") + names.join(QStringLiteral(", ")));
+    const QString list = names.join(QLatin1String("\", \""));
+    QMetaObject::invokeMethod(this, [this, textId, list] { Q_EMIT MessgBox(GetLangText(textId).arg(list)); });
 }
 
 QByteArray QHid_Work_Interface::MacroFileToBytes(const QStringList &macros, bool *tooLarge)

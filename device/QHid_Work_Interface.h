@@ -3,6 +3,8 @@
 // 20-byte ShortReport, status notices, the device-code request, the one-task run, the listener
 // restart rule, and the packet transfers (echoed upload packets, configuration images, key
 // tables, macros, the mouse key map and table reads).
+#include "device/EmptyMacroNotice.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -183,13 +185,16 @@ protected:
     // A macro whose file reads and holds no events (a Reset, an imported or hand-made file): its
     // keys are written as their own key and it stays out of the macro block.
     bool IsEmptyMacro(const QString &name) const;
+    // After a key write: the macros without events whose keys or buttons it wrote as their own
+    // key or function, named by the text textId and logged, each once per configuration
+    // (EmptyMacroNotice); empty: every macro without events the configuration names.
+    void TellEmptyMacros(uint textId, const QString &config, const QStringList &written, const QStringList &empty);
 
     int m_ReplyTimeout = kDefaultReplyTimeoutMs;
     int m_Retransmissions = kDefaultRetransmissions;
 
 private:
-    // The key file and empty macros last told of: one message per configuration, not per layer.
-    QString m_EmptyMacrosTold;
+    EmptyMacroNotice m_EmptyMacros;
 };
 
 // Helpers of the transfers.

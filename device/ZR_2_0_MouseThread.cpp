@@ -467,8 +467,8 @@ bool ZR_2_0_MouseThread::WriteKeyTable()
         WriteLogLine(QStringLiteral("mouse key map not written: ") + d->LastError());
         return finish(false, MouseKeyWriteEnd::NothingWritten, 970, false);
     }
-    if (!macroSet.empty.isEmpty())
-        TellEmptyMacros(macroSet.empty);
+    // The whole map went out: every button of an empty macro now has its own function.
+    TellEmptyMacros(MouseMacroSet::kEmptyText, snapshot.config, macroSet.empty, macroSet.empty);
     if (names.isEmpty()) {
         PostDomPopMessge(274, 275);
         return finish(true, MouseKeyWriteEnd::Written);
@@ -529,13 +529,6 @@ QList<MouseKeyRow> ZR_2_0_MouseThread::FactoryKeyRows(MouseMacroSet &macros) con
         }
     }
     return rows;
-}
-
-void ZR_2_0_MouseThread::TellEmptyMacros(const QStringList &names)
-{
-    WriteLogLine(QStringLiteral("mouse buttons of macros without events keep their own function: ") + names.join(QLatin1Char(',')));
-    const QString list = names.join(QLatin1String("\", \""));
-    QMetaObject::invokeMethod(this, [this, list] { Q_EMIT MessgBox(GetLangText(MouseMacroSet::kEmptyText).arg(list)); });
 }
 
 void ZR_2_0_MouseThread::SynchronizingDeviceData()

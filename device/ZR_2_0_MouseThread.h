@@ -40,8 +40,6 @@ public:
     // The button rows of the key-definition page (their last copy) as the 0x01 key map, then
     // the macros they name as 0x03 macro data; true when everything reached the mouse.
     bool WriteKeyTable();
-    // Says which macros hold no events: their buttons were written with their own function.
-    void TellEmptyMacros(const QStringList &names);
     // Handles one 20-byte input report; true when it was a status report.
     bool HandleStatus(const uchar *report, int length);
 

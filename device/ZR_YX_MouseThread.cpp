@@ -646,7 +646,8 @@ bool ZR_YX_MouseThread::SendMacroBlock(const QByteArray &data)
     return true;
 }
 
-MouseKeyWriteEnd::State ZR_YX_MouseThread::UploadMacros(const QList<MouseKeyRow> &rows, const MouseMacroSet &set)
+MouseKeyWriteEnd::State ZR_YX_MouseThread::UploadMacros(const QList<MouseKeyRow> &rows, const MouseMacroSet &set,
+                                                        QStringList *ownWritten)
 {
     const QStringList &names = set.sent;
     std::lock_guard<DeviceIoLock> lock(m_CommandDevice->io);
@@ -659,6 +660,7 @@ MouseKeyWriteEnd::State ZR_YX_MouseThread::UploadMacros(const QList<MouseKeyRow>
         if (set.PlaysNothing(row) && row.sendAddress <= 0xFF) {
             if (!WriteKeyRow(static_cast<uint8_t>(row.sendAddress), MouseMacroSet::OwnCode(row)))
                 return MouseKeyWriteEnd::PartlyWritten;
+            ownWritten->append(row.reName);
             continue;
         }
         if (row.sendAddress > 0xFF) {
@@ -696,14 +698,17 @@ void ZR_YX_MouseThread::WriteKeys()
     MouseKeyWriteEnd::State state = MouseKeyWriteEnd::Written;
     uint reason = 0;
     int written = 0; // key frames sent: a later failure leaves the mouse with a part
+    QStringList ownWritten; // empty macros whose buttons this write gave their own function
     auto writeRow = [&](uint8_t index, const QString &code) {
-        if (WriteKeyRow(index, code))
+        const bool ok = WriteKeyRow(index, code);
+        if (ok)
             ++written;
         else if (state == MouseKeyWriteEnd::Written)
             state = written ? MouseKeyWriteEnd::PartlyWritten : MouseKeyWriteEnd::NothingWritten;
+        return ok;
     };
     auto upload = [&](const MouseMacroSet &set) {
-        const MouseKeyWriteEnd::State sent = UploadMacros(keys.rows, set);
+        const MouseKeyWriteEnd::State sent = UploadMacros(keys.rows, set, &ownWritten);
         if (sent != MouseKeyWriteEnd::Written)
             state = MouseKeyWriteEnd::PartlyWritten; // the upload had begun
     };
@@ -736,7 +741,11 @@ void ZR_YX_MouseThread::WriteKeys()
         if (found && found->valueType == 0) {
             writeRow(key, found->currentCode);
         } else if (found && macroSet.PlaysNothing(*found)) {
-            writeRow(key, MouseMacroSet::OwnCode(*found));
+            // Every button of the emptied macro, not only this one: none may keep playing it.
+            for (const MouseKeyRow &row : keys.rows)
+                if (row.valueType == 1 && row.reName == found->reName && row.sendAddress <= 0xFF
+                    && writeRow(static_cast<uint8_t>(row.sendAddress), MouseMacroSet::OwnCode(row)))
+                    ownWritten.append(row.reName);
         } else if (found) {
             reason = MacroRefusal(macroSet);
             if (reason)
@@ -745,12 +754,7 @@ void ZR_YX_MouseThread::WriteKeys()
                 upload(macroSet);
         }
     }
-    const bool toldEmpty = state != MouseKeyWriteEnd::NothingWritten && !macroSet.empty.isEmpty();
-    if (toldEmpty) {
-        const QString list = macroSet.empty.join(QLatin1String("\", \""));
-        WriteLogLine(QStringLiteral("second-family buttons of macros without events keep their own function: ") + list);
-        QMetaObject::invokeMethod(this, [this, list] { Q_EMIT MessgBox(GetLangText(MouseMacroSet::kEmptyText).arg(list)); });
-    }
+    TellEmptyMacros(MouseMacroSet::kEmptyText, keys.config, ownWritten, macroSet.empty);
     Q_EMIT HideBusy();
     m_TaskCode = 0;
     if (!QLStyleBoraWidget::KeyWriteEnded(keys, state, reason) && reason)

@@ -96,7 +96,8 @@ private:
     uint MacroRefusal(const MouseMacroSet &set) const;
     // The data of the macros with events, opened, sent in frames and closed; false when a frame failed.
     bool SendMacroBlock(const QByteArray &data);
-    // The macro data, then every macro button: a macro without events gives its button its own function.
-    MouseKeyWriteEnd::State UploadMacros(const QList<MouseKeyRow> &rows, const MouseMacroSet &set);
+    // The macro data, then every macro button: a macro without events gives its button its own
+    // function (its name then goes to ownWritten).
+    MouseKeyWriteEnd::State UploadMacros(const QList<MouseKeyRow> &rows, const MouseMacroSet &set, QStringList *ownWritten);
     void SetBothStates(uint8_t state);
 };

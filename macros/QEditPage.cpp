@@ -620,7 +620,7 @@ void QEditPage::on_ButSeSet_clicked()
         w->ShowMessage(kBlueBar, GetLangText(118), true);
         return;
     }
-    // Keys or buttons that play the macro would play nothing: the question names their configurations.
+    // Keys or buttons that play the macro go back to their own: the question names their configurations.
     const QString name = PeojectNeme->text();
     const QStringList users = QConfigBuildManage_Pro::ConfigsNamingMacro(w->UserConfigDir(), name);
     const QString question = users.isEmpty() ? GetLangText(334) : GetLangText(1193).arg(name, users.join(QStringLiteral(", ")));
@@ -644,8 +644,11 @@ void QEditPage::on_ButSeSet_clicked()
     }
     w->SetFormWidgetEnabled(true);
     ButSeven->setEnabled(!saved && saveEnabled);
-    if (!saved) // the last step: the message runs events
+    // The last step, either way: the message and the question run events.
+    if (!saved)
         w->ShowMessage(kGreyBar, CheckedSave::FailureText(CheckedSave::Macro, error), true);
+    else // as after a Save: the open device page offers to send the keys or buttons that play it
+        Q_EMIT MacroFileChangge(name);
 }
 
 void QEditPage::on_RunModelNumbel_textChanged(const QString &)

@@ -20,6 +20,7 @@ struct MouseKeySnapshot
     QList<MouseKeyRow> rows; // every column's rows, columns in name order, rows in row order
     uint8_t selectedKey = 0; // the button changed last; 0xFF = all buttons back to defaults
     bool allKeys = false;    // a whole configuration was chosen: every button changed
+    QString config;          // the configuration the rows belong to (one being chosen included)
     uint64_t ticket = 0;     // which send of the page this copy answers (0: none yet)
     bool choice = false;     // sent for a configuration choice: the page tells the user its outcome
 };

@@ -265,6 +265,7 @@ void QLStyleBoraWidget::TakeKeySnapshot(bool allKeys)
             snapshot.rows.append({row->SendAddress(), row->ValueType(), row->CurrentCode(), row->ReName(), row->DefaultCode()});
     if (QLStyleMouseTabWidget *tab = QLStyleMouseTabWidget::instance())
         snapshot.selectedKey = tab->m_CurrentKeyIndex;
+    snapshot.config = ConfigInUse();
     std::lock_guard<std::mutex> lock(s_snapshotLock);
     snapshot.ticket = s_snapshot.ticket; // a fresh copy still answers for the last send
     snapshot.choice = s_snapshot.choice;

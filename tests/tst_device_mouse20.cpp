@@ -549,6 +549,9 @@ void TestDeviceMouse20::macroEntriesAndBlock()
     QCOMPARE(m_dev->MacroData().toHex(), data.toHex());
     QCOMPARE(m_dev->MacroReports(), 1);
     QCOMPARE(done.count(), 0);
+    QVERIFY(m_worker->WriteKeyTable() && m_worker->WriteKeyTable()); // the empty macro said once over three writes
+    QCoreApplication::processEvents();
+    QCOMPARE(box.count(), 1);
 }
 
 void TestDeviceMouse20::macroPieces_data()

@@ -637,7 +637,12 @@ void TestDeviceMouseYx::macroUpload()
     QCOMPARE(m_dev->ReadinessPolls(), 7); // one busy read after U, sum, end and each macro key
     QCOMPARE(hidden.count(), 1);
     QCOMPARE(int(m_worker->m_TaskCode), 0);
-    QTRY_VERIFY(box.count() == 1 && box.at(0).at(0).toString() == GetLangText(1183).arg("m0")); // the empty macro named
+    for (const uchar key : {2, 6}) { // a key button, then the empty macro's: said once over three writes
+        m_tab->m_CurrentKeyIndex = key;
+        m_worker->WriteKeys();
+    }
+    QCoreApplication::processEvents(); // the messages are posted
+    QVERIFY(box.count() == 1 && box.at(0).at(0).toString() == GetLangText(1183).arg("m0")); // the empty macro named
 }
 
 void TestDeviceMouseYx::readinessNeverReached_data()

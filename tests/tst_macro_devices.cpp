@@ -1,6 +1,6 @@
 // A macro from the editor to the mouse: recorded through a fake capture, saved by the editor
-// page, assigned to a button of the emulated mouse of each family, and sent again after an edit
-// once the user agrees.
+// page, assigned to buttons of the emulated mouse of each family, and sent again after an edit
+// or a reset once the user agrees.
 #include "app/MainWidget.h"
 #include "app/ProductCatalogue.h"
 #include "app/QXM_Process.h"
@@ -9,6 +9,7 @@
 #include "device/QHid_Threads_Manage.h"
 #include "device/QKeyLableItem.h"
 #include "device/ZR_2_0_KeyboradThread.h"
+#include "keyboard/QLStyleKeybordTabWidget.h"
 #include "macros/QEditMacroPage_Iner.h"
 #include "macros/QEditPage.h"
 #include "macros/QJsonConfing.h"
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void recordedMacroReachesTheMouse_data();
     void recordedMacroReachesTheMouse();
     void recordedMacroReachesAKey();
+    void resetReachesAKey();
 
 private:
     QLStyleMouseTabWidget *Tab() const { return QLStyleMouseTabWidget::instance(); }
@@ -143,7 +145,9 @@ void TestMacroDevices::recordedMacroReachesTheMouse()
     row.reName = QStringLiteral("rt");
     auto *column = new QGradualChangeLine(Tab()->m_LStyleBoraWidget);
     column->SetColumnName(QStringLiteral("L"));
-    column->SetLines({row});
+    LineKeyRecord fire = row; // a second button of the same macro
+    fire.sendAddress = 40;
+    column->SetLines({row, fire});
     Tab()->m_CurrentKeyIndex = 3; // the button the drop went to
     Tab()->m_LStyleBoraWidget->on_LineValueDtdaChange();
     QVERIFY(Idle());
@@ -164,6 +168,14 @@ void TestMacroDevices::recordedMacroReachesTheMouse()
     QCOMPARE(edited.left(8).toHex(), QByteArray("0000320580003205"));
     QVERIFY2(Wire().contains(edited), Wire().toHex().constData());
     QVERIFY(!Wire().contains(first));
+
+    // Reset, Yes, and Yes to sending again: both buttons play their own function.
+    m_main->on_TabChangeEditkeysDefinition("rt", true);
+    QEditPage::Instance()->findChild<QPushButton *>("ButSeSet")->click();
+    QVERIFY(Idle());
+    QCOMPARE((m20 ? m20->KeyAt(40) : myx->KeyAssignments().value(3) + myx->KeyAssignments().value(40)).toHex(),
+             QByteArray(m20 ? "01010000" : "0101000001010000")); // the map's 3 is the QM8's header
+    QTRY_VERIFY(yes.shown().endsWith(GetLangText(1183).arg("rt")));
 }
 
 void TestMacroDevices::recordedMacroReachesAKey()
@@ -203,6 +215,26 @@ void TestMacroDevices::recordedMacroReachesAKey()
         worker.StopListening();
     }
     HidCloseAll(found);
+}
+
+void TestMacroDevices::resetReachesAKey()
+{
+    // F2 plays Macro1 (the sample Base); Reset, Yes, and Yes to sending again: it plays F2.
+    auto kb = std::static_pointer_cast<emu::EmuKeyboard>(emu::MakeDevice(emu::Model::KeyboardWired));
+    const uint32_t node = emu::Plug(kb);
+    m_main = std::make_unique<MainWidget>();
+    m_main->Start();
+    QTRY_VERIFY_WITH_TIMEOUT(Api()->TileMap().value(node) && !Api()->TileMap().value(node)->ProductFolder().isEmpty(), 5000);
+    Api()->TileMap().value(node)->on_test();
+    QLStyleKeybordTabWidget::instance()->ON_SAEVE(true);
+    QVERIFY(Idle());
+    QCOMPARE(kb->KeyLayer(0).mid(48, 4).toHex(), QByteArray("03010100"));
+    m_main->on_TabChangeEditkeysDefinition("Macro1", true);
+    MessageAnswerer yes(true);
+    QEditPage::Instance()->findChild<QPushButton *>("ButSeSet")->click();
+    QVERIFY(Idle());
+    QCOMPARE(kb->KeyLayer(0).mid(48, 4).toHex(), QByteArray("003b0000"));
+    QTRY_VERIFY(yes.shown().endsWith(GetLangText(1173).arg("Macro1")));
 }
 
 QTEST_MAIN(TestMacroDevices)

@@ -503,10 +503,10 @@ void TestMacroEditor::resetLeavesNameOnly()
     QVERIFY(QJsonConfing().WriteMacroFile("Macro1", QJsonConfing::ImageToHex(QJsonConfing::MacroImage("Macro1", QByteArray::fromHex("0000320480003204"))), 2, 1));
     const QByteArray used = m_dir->readFile("Products/QK75/moidefConfig/Macro1.bin");
     m_main->on_TabChangeEditkeysDefinition("Macro1", true);
-    for (bool answer : {false, true}) { // a macro keys play: the question names their configurations, Cancel keeps it
-        MessageAnswerer asked(answer);
+    for (bool answer : {false, true}) { // a macro keys play: the question names their configurations, Cancel keeps it;
+        MessageAnswerer asked(answer);  // Yes offers to send the keys again, as a Save does
         Button("ButSeSet")->click();
-        QCOMPARE(asked.shown(), GetLangText(1193).arg("Macro1", "Base"));
+        QCOMPARE(asked.shown(), GetLangText(1193).arg("Macro1", "Base") + (answer ? GetLangText(117) : QString()));
         QCOMPARE(m_dir->readFile("Products/QK75/moidefConfig/Macro1.bin") == used, !answer);
     }
     QCOMPARE(QJsonConfing().ReadMacroData("Macro1", nullptr, nullptr).size(), 7);
