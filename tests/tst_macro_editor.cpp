@@ -425,6 +425,7 @@ void TestMacroEditor::leaveMatrix()
         QCOMPARE(m_main->TabWidget()->currentIndex(), step == 1 || step == 2 ? 3 : 4); // back to the settings page
         m_page->ResetPage();
     }
+    m_main->OpenKeyboardPage(QStringLiteral("QK75")); // the device that went took the keyboard page's keys
 }
 
 void TestMacroEditor::openedAndLeftUnedited_data()
