@@ -673,6 +673,8 @@ void QLStyleBoraWidget::SaveAndSend(bool allKeys, bool choice)
     // Without a worker manager nobody would end the busy indicator.
     MainWidget *main = MainWidget::instance();
     const bool connected = isSignalConnected(QMetaMethod::fromSignal(&QLStyleBoraWidget::ZrMouseKeyValueChange));
+    if (!connected)
+        WriteLogLine(QStringLiteral("mouse keys not sent: no worker manager"));
     if (main && !connected)
         main->on_Hide_busy_Status();
     // Without a worker nothing writes, or refuses, the keys: the choice is taken as it is.

@@ -810,12 +810,18 @@ void QLStyleMouseTabWidget::on_MacroFileChangge(const QString &file)
         for (QLineInfo *row : it.value()) {
             if (row->ValueType() != 1 || row->ReName() != file)
                 continue;
-            if (main->ShowMessage(kGreyBar, GetLangText(117), false) == 1) {
-                // The button of that row: 0xFF would make a second-family mouse restore every
-                // button instead.
-                m_CurrentKeyIndex = static_cast<uchar>(row->SendAddress() & 0xFF);
-                m_LStyleBoraWidget->on_LineValueDtdaChange();
+            const QPointer<QLStyleMouseTabWidget> self(this);
+            const uchar key = static_cast<uchar>(row->SendAddress() & 0xFF); // the row may go in the question
+            if (main->ShowMessage(kGreyBar, GetLangText(117), false) != 1)
+                return;
+            if (!self || !m_loaded || !CurrentDevice()) {
+                WriteLogLine(QStringLiteral("buttons of macro %1 not sent again: the mouse page was left").arg(file));
+                return;
             }
+            // The button of that row: a second-family mouse writes it and every other button of
+            // an emptied macro with it.
+            m_CurrentKeyIndex = key;
+            m_LStyleBoraWidget->on_LineValueDtdaChange();
             return;
         }
     }
