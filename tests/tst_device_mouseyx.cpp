@@ -44,7 +44,7 @@ private Q_SLOTS:
     void vanishedMouse();
     void keysWithoutKeyFrame_data();
     void keysWithoutKeyFrame();
-    void everyButtonAsThePageShows_data();
+    void everyButtonAsThePageShows_data() { macroUpload_data(); }
     void everyButtonAsThePageShows();
     void keyRowWritten_data();
     void keyRowWritten();
@@ -517,13 +517,6 @@ void TestDeviceMouseYx::keysWithoutKeyFrame()
     QCOMPARE(int(m_worker->m_TaskCode), 0);
 }
 
-void TestDeviceMouseYx::everyButtonAsThePageShows_data()
-{
-    QTest::addColumn<bool>("wired");
-    QTest::newRow("wired") << true;
-    QTest::newRow("through the receiver") << false;
-}
-
 // Every button back (key 0xFF): each written with the code the page shows, not the mouse's table.
 void TestDeviceMouseYx::everyButtonAsThePageShows()
 {
@@ -637,10 +630,8 @@ void TestDeviceMouseYx::macroUpload()
     QCOMPARE(m_dev->ReadinessPolls(), 7); // one busy read after U, sum, end and each macro key
     QCOMPARE(hidden.count(), 1);
     QCOMPARE(int(m_worker->m_TaskCode), 0);
-    for (const uchar key : {2, 6}) { // a key button, then the empty macro's: said once over three writes
-        m_tab->m_CurrentKeyIndex = key;
-        m_worker->WriteKeys();
-    }
+    for (const uchar key : {2, 6}) // a key button, then the empty macro's: said once over three writes
+        m_tab->m_CurrentKeyIndex = key, m_worker->WriteKeys();
     QCoreApplication::processEvents(); // the messages are posted
     QVERIFY(box.count() == 1 && box.at(0).at(0).toString() == GetLangText(1183).arg("m0")); // the empty macro named
 }

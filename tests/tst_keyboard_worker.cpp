@@ -848,20 +848,17 @@ void TestKeyboardWorker::keysOnEveryLayer()
         QTRY_COMPARE(box.last().at(0).toString(), GetLangText(1240));
         m_dir->writeFile(layout, xml.toUtf8()), w->m_ChangedLayer = 0;
         // a layer whose send failed is unknown: the next write sends it, built as before the failure or as tried
+        emu::Knobs fail;
+        fail.failFeatures = fail.failWrites = true;
         for (const char *tried : {"F9=m1", "F9=m2"}) {
-            emu::Knobs fail;
-            fail.failFeatures = fail.failWrites = true;
-            m_dev->setKnobs(fail);
-            w->m_ChangedLayer = 2;
+            m_dev->setKnobs(fail), w->m_ChangedLayer = 2;
             QVERIFY(write({"Q=00140000", "W=00140000", tried}).startsWith("not written"));
-            m_dev->setKnobs(emu::Knobs());
-            w->m_ChangedLayer = 0;
+            m_dev->setKnobs(emu::Knobs()), w->m_ChangedLayer = 0;
             QCOMPARE(write({"Q=00140000", "W=00140000", "F9=m1"}), QByteArray("030102:0a0b0c0d/2"));
         }
         // a restore puts the receiver's keyboard back at its factory tables: every layer unlike them goes again
         // (the wired restore writes the configuration's layers itself)
-        w->RecoverConfig();
-        w->m_ChangedLayer = 0;
+        w->RecoverConfig(), w->m_ChangedLayer = 0;
         QCOMPARE(write({"Q=00140000", "W=00140000", "F9=m1"}), QByteArray(kind ? "030102:0a0b0c0d/3" : "030102:0a0b0c0d/1"));
     }
 }

@@ -310,6 +310,7 @@ void TstMouseKeyPage::choiceAndDropReachTheMouse()
     MessageAnswerer said(true);
     // "Use default keys" of one picture, with a button of each disabled first: every button of
     // both goes back, in the file in use and in the mouse, each written as the page shows it
+    const auto keyAt = [&](int key) { return (second ? myx->KeyAssignments().value(uint8_t(key)) : m20->KeyAt(key)).toHex(); };
     const auto useDefaultKeys = [&](const QString &inUse) {
         for (int page = 0; page < 2; ++page) {
             Frame()->Pages()->setCurrentIndex(page);
@@ -325,7 +326,7 @@ void TstMouseKeyPage::choiceAndDropReachTheMouse()
                 QVERIFY(stored.reName.isEmpty() && stored.recode.isEmpty());
         for (const auto &picture : QBackLineMange().Read(Config("Base/Base"), nullptr, nullptr, nullptr))
             for (const LineKeyRecord &row : picture)
-                QCOMPARE((second ? myx->KeyAssignments().value(uint8_t(row.sendAddress)) : m20->KeyAt(row.sendAddress)).toHex(), row.defaultCode.toLatin1());
+                QCOMPARE(keyAt(row.sendAddress), row.defaultCode.toLatin1());
         QCOMPARE(second ? myx->DefaultRestores() : 0, 0); // not the mouse's own table
     };
     useDefaultKeys(QStringLiteral("Mine"));
@@ -356,8 +357,7 @@ void TstMouseKeyPage::choiceAndDropReachTheMouse()
     emu::Knobs slow;
     slow.writeDelayMs = 500;
     for (const QString name : {"Lost", "Burst"}) {
-        mouse->setKnobs(slow);
-        Frame()->on_LineValueDtdaChange();
+        mouse->setKnobs(slow), Frame()->on_LineValueDtdaChange();
         QTRY_VERIFY(!Api()->Manager()->PendingCommands() && !Api()->Manager()->Idle()); // the older send is on its way
         Choose(name);
         if (name == "Burst")
@@ -367,8 +367,7 @@ void TstMouseKeyPage::choiceAndDropReachTheMouse()
         QTRY_COMPARE(said.shown().count(GetLangText(1184).arg("Lost")), 2); // Lost refused once more, Burst taken
         QTRY_COMPARE(UserConfig(), name == "Lost" ? QStringLiteral("Hollow") : name);
     }
-    for (const int key : {second ? 3 : 20, second ? 7 : 36})
-        QCOMPARE((second ? myx->KeyAssignments().value(uint8_t(key)) : m20->KeyAt(key)).toHex(), QByteArray("03010200"));
+    QCOMPARE(keyAt(second ? 3 : 20) + keyAt(second ? 7 : 36), QByteArray("03010200" "03010200"));
     Choose(QStringLiteral("Base"));
     QVERIFY(Idle());
     QTRY_COMPARE(UserConfig(), QStringLiteral("Base"));
