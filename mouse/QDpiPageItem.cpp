@@ -72,7 +72,9 @@ QDpiPageItem::QDpiPageItem(QWidget *parent) : QWidget(parent)
 
 uint QDpiPageItem::dpiValue() const
 {
-    return Backlight_Slider->Value();
+    // A drag in progress is no value of the stage yet: what the page stores or sends is the
+    // stage's own value, whatever the handle shows at that moment.
+    return m_committed;
 }
 
 QString QDpiPageItem::dpiText() const
@@ -158,13 +160,29 @@ void QDpiPageItem::on_DpiEdit1_editingFinished()
 
 void QDpiPageItem::on_Backlight_Slider_sliderReleased(uint value)
 {
+    // A release that commits nothing puts handle and field back on the stage's value: a number
+    // shown but never sent would later be stored and sent by another stage's change.
     const uint distance = value > m_committed ? value - m_committed : m_committed - value;
-    if (distance < 11)
+    if (TakeDeviceStep() <= 0 || distance < 11) {
+        ShowCommitted();
         return;
+    }
+    Commit(Backlight_Slider->snapped(float(value))); // the step the drag showed
+}
+
+int QDpiPageItem::TakeDeviceStep()
+{
+    // The slider snaps to the device's step, so the field shows while dragging what a release
+    // there commits.
     const int step = CurrentDeviceDpiStep();
-    if (step <= 0)
-        return;
-    Commit(value / uint(step) * uint(step));
+    Backlight_Slider->stepSize = step;
+    return step;
+}
+
+void QDpiPageItem::ShowCommitted()
+{
+    Backlight_Slider->setValue(m_committed);
+    DpiEdit1->setText(QString::number(m_committed));
 }
 
 void QDpiPageItem::CommitTyped()
@@ -181,8 +199,7 @@ void QDpiPageItem::CommitTyped()
         Commit(Backlight_Slider->Value() / uint(step) * uint(step));
     } else {
         // A cleared field names no value: the stage keeps its own and shows it again.
-        Backlight_Slider->setValue(m_committed);
-        DpiEdit1->setText(QString::number(m_committed));
+        ShowCommitted();
     }
     m_committing = false;
 }
@@ -197,8 +214,7 @@ void QDpiPageItem::Commit(uint rounded)
     for (QWidget *w = parentWidget(); w && !list; w = w->parentWidget())
         list = qobject_cast<QListWidget *>(w);
     if (VisibleStageValues(list).contains(rounded)) {
-        Backlight_Slider->setValue(m_committed);
-        DpiEdit1->setText(QString::number(m_committed));
+        ShowCommitted();
         // Another stage's value: the jump back is said, not taken for a fault. Its own value
         // (a field left unchanged) is no refusal.
         if (rounded != m_committed)
@@ -224,6 +240,8 @@ void QDpiPageItem::ShowCurrentText()
 
 bool QDpiPageItem::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == Backlight_Slider && event->type() == QEvent::MouseButtonPress)
+        TakeDeviceStep(); // the device may have changed since the row was filled
     if (watched != this && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
         if (isEnabled())

@@ -1,8 +1,7 @@
 #pragma once
 // One DPI stage row of the DPI page: stage number, slider, value field and the mark of the
-// current stage. The committed value is what the row last accepted; the slider shows the
-// displayed value, which differs while the user drags, after a move too small to commit and
-// after a range change.
+// current stage. The committed value is what the row last accepted; the slider shows another
+// value only while the user drags or types, and the page only ever takes the committed one.
 #include <QColor>
 #include <QVector>
 #include <QWidget>
@@ -26,7 +25,7 @@ public:
 
     explicit QDpiPageItem(QWidget *parent = nullptr);
 
-    uint dpiValue() const;            // the displayed value
+    uint dpiValue() const;            // the stage's value: the committed one, never a drag's
     uint committedValue() const { return m_committed; }
     QString dpiText() const;
     void setIndex(int number);
@@ -64,6 +63,8 @@ private:
     void ShowCurrentText();
     void CommitTyped();
     void Commit(uint rounded);
+    void ShowCommitted();
+    int TakeDeviceStep();
 
     QIntValidator *m_validator = nullptr; // one for the row's life: the range changes often
     uint m_committed = 0;

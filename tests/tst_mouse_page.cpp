@@ -17,6 +17,7 @@
 #include "device/ZR_DLL_MouseThread.h"
 #include "macros/ConfigDirFiles.h"
 #include "macros/QConfigDirs.h"
+#include "mouse/DpiPresetFile.h"
 #include "mouse/QDpiPageItem.h"
 #include "mouse/QGradualChangeLine.h"
 #include "mouse/QItemInputWin.h"
@@ -353,6 +354,9 @@ private Q_SLOTS:
         QTest::addColumn<uint>("entered"); // typed 0: the field is emptied
         QTest::addColumn<uint>("committed"); // 0: nothing committed
         QTest::newRow("20/520 move under 11") << false << "" << 805u << 0u;
+        QTest::newRow("second let go near its value") << true << "" << 797u << 0u;
+        QTest::newRow("20/520 handle dragged") << false << "drag" << 0u << 0u; // commits what it showed
+        QTest::newRow("second handle dragged") << true << "drag" << 0u << 0u;
         QTest::newRow("20/520 released 1234") << false << "" << 1234u << 1200u;
         QTest::newRow("20/520 typed 1250, step 100") << false << "Return" << 1250u << 1200u;
         QTest::newRow("20/520 typed another stage's value") << false << "Return" << 1600u << 0u;
@@ -362,7 +366,7 @@ private Q_SLOTS:
         QTest::newRow("20/520 emptied, Return") << false << "Return" << 0u << 0u;
         QTest::newRow("second emptied, focus left") << true << "focus" << 0u << 0u;
         QTest::newRow("second typed 1250, step 50") << true << "Return" << 1250u << 1250u;
-        QTest::newRow("second released 1234") << true << "" << 1234u << 1200u;
+        QTest::newRow("second released 1234") << true << "" << 1234u << 1250u; // the nearest step
     }
     void rowCommitsOnTheStep()
     {
@@ -371,11 +375,14 @@ private Q_SLOTS:
         QFETCH(uint, entered);
         QFETCH(uint, committed);
         Open(second);
+        Tab()->butlefit_on_buttonClicked(1), Tab()->butlefit_on_buttonClicked(1); // the first preset is listed
         QDpiPageItem *row = Dpi()->Rows().value(second ? 1 : 0); // 800 on both mice
         QVERIFY(row);
         QCOMPARE(row->committedValue(), 800u);
+        const QString file = QStringLiteral("Products/%1/DpiConfig/%2.ini").arg(m_product, QQuorixStyDpiPage::FirstPreset);
+        const auto stored = [&] { return DpiPresetFile::Read(m_dir->filePath(file)).stageValues.value(second ? 1 : 0); };
         const WireStages before = Wire();
-        const QByteArray preset = m_dir->readFile(QStringLiteral("Products/%1/DpiConfig/%2.ini").arg(m_product, QQuorixStyDpiPage::FirstPreset));
+        const QByteArray preset = m_dir->readFile(file);
         QSignalSpy changes(Dpi(), &QQuorixStyDpiPage::ChangeDpis);
         if (typed == "focus") {
             m_main->show();
@@ -385,11 +392,25 @@ private Q_SLOTS:
             QTRY_VERIFY(row->DpiEdit1->hasFocus());
             row->DpiEdit1->setText(entered ? QString::number(entered) : QString());
             row->Backlight_Slider->setFocus(); // a click elsewhere
+        } else if (typed == "drag") { // the field shows while dragging what a release there commits
+            m_main->show();
+            QSliderAlterMax *s = row->Backlight_Slider;
+            QVERIFY(QTest::qWaitForWindowExposed(m_main.get()) && s->grab().width()); // places the handle
+            QTest::mousePress(s, Qt::LeftButton, {}, s->HandleRect().center());
+            QMouseEvent move(QEvent::MouseMove, QPoint(s->width() * 3 / 5 + 1, 9), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(s, &move);
+            const uint step = second ? 50 : 100;
+            committed = row->DpiEdit1->text().toUInt();
+            QCOMPARE(committed, (s->Value() + step / 2) / step * step);
+            Dpi()->SelectStage(800); // the mouse's own stage change mid-drag stores no dragged value
+            QCOMPARE(stored(), QStringLiteral("800"));
+            QTest::mouseRelease(s, Qt::LeftButton, {}, move.pos());
         } else if (!typed.isEmpty()) {
             row->DpiEdit1->setText(entered ? QString::number(entered) : QString());
             QTest::keyClick(row->DpiEdit1, Qt::Key_Return);
         } else {
             row->Backlight_Slider->setValue(entered);
+            Q_EMIT row->Backlight_Slider->valueChanged(entered); // as the slider's release says it
             Q_EMIT row->Backlight_Slider->sliderReleased(entered);
         }
         QVERIFY(Idle());
@@ -399,9 +420,13 @@ private Q_SLOTS:
             QCOMPARE(changes.count(), 0);
             QCOMPARE(row->committedValue(), 800u);
             QCOMPARE(Wire().values, before.values);
-            if (!typed.isEmpty()) // the field shows the stage again, and no preset is written
-                QCOMPARE(row->DpiEdit1->text(), QStringLiteral("800"));
-            QCOMPARE(m_dir->readFile(QStringLiteral("Products/%1/DpiConfig/%2.ini").arg(m_product, QQuorixStyDpiPage::FirstPreset)), preset);
+            // handle and field show the stage again, and no preset is written
+            QCOMPARE(QStringLiteral("%1 %2").arg(row->DpiEdit1->text()).arg(row->Backlight_Slider->Value()), QStringLiteral("800 800"));
+            QCOMPARE(m_dir->readFile(file), preset);
+            Release(Dpi()->Rows().at(2)->Backlight_Slider, 5000); // another stage's change keeps this one
+            QVERIFY(Idle());
+            QCOMPARE(Wire().values.value(second ? 1 : 0), 800u);
+            QCOMPARE(stored(), QStringLiteral("800"));
             return;
         }
         QCOMPARE(changes.count(), 1); // once, though the commit also takes the focus away

@@ -15,6 +15,8 @@ public:
     unsigned int Value() const { return m_value; }
     unsigned int Position() const { return m_position; }
     QRect HandleRect() const { return m_handleRect; }
+    // The value a release at v takes: the nearest step within the range.
+    unsigned int snapped(float v) const;
 
     unsigned int min = 10;
     unsigned int max = 100;
@@ -37,7 +39,6 @@ private:
     void computeGeometry();
     unsigned int positionAt(int x) const;
     float valueAtPosition() const;
-    unsigned int snapped(float v) const;
 
     unsigned int m_value = 0;
     float m_scale = 0;
