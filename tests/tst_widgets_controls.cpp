@@ -283,6 +283,14 @@ private Q_SLOTS:
                 s.setValue(level == 10 ? 40 : 10);
                 QTest::mouseClick(&s, Qt::LeftButton, {}, QPoint(x, 15));
                 QVERIFY2(s.Value() == level, qPrintable(QStringLiteral("x %1 gave %2").arg(x).arg(s.Value())));
+                s.setValue(level == 10 ? 40 : 10);
+                s.repaint();
+                QSignalSpy shown(&s, &QSliderAlterMax::valueChanged);
+                QTest::mousePress(&s, Qt::LeftButton, {}, s.HandleRect().center());
+                QMouseEvent drag(QEvent::MouseMove, QPointF(x, 15), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(&s, &drag); // shown while dragging: the level a release there takes
+                QTest::mouseRelease(&s, Qt::LeftButton, {}, QPoint(x, 15));
+                QCOMPARE(shown.value(0).value(0).toUInt(), level);
             }
         }
     }
