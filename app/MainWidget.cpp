@@ -111,6 +111,9 @@ MainWidget::~MainWidget()
 {
     if (s_instance == this)
         s_instance = nullptr;
+    // Made first, it goes last: a repeated signal must not kill the pages while they stop.
+    m_EndSignals->setParent(nullptr);
+    m_EndSignals->setParent(this);
 }
 
 MainWidget *MainWidget::instance()
