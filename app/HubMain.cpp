@@ -1,5 +1,6 @@
 #include "app/HubMain.h"
 #include "app/MainWidget.h"
+#include "app/NestedWait.h"
 #include "app/TrayIcon.h"
 #include "platform/SingleInstance.h"
 
@@ -23,8 +24,12 @@ int RunHub(int argc, char **argv, void (*beforeWindow)())
     {
         auto window = std::make_unique<MainWidget>();
         window->Start();
-        window->show();
-        app.exec();
+        // An end asked from outside during the start needs no loop: nothing is open yet that it
+        // would store or wait for, and its exit of the loop may have come before the loop.
+        if (!NestedWait::EndRequested()) {
+            window->show();
+            app.exec();
+        }
         // However the loop ended (tray exit included), threads stop before pages go away.
         window->Shutdown();
     }

@@ -17,6 +17,7 @@
 #include "macros/QEditPage.h"
 #include "macros/QJsonConfing.h"
 #include "mouse/QLStyleMouseTabWidget.h"
+#include "platform/EndSignalWatcher.h"
 #include "widgets/QCaroonMaskLabel.h"
 #include "widgets/QDottomMessgDlg.h"
 #include "app/NestedWait.h"
@@ -80,6 +81,8 @@ MainWidget::MainWidget(QWidget *parent) : QWidget(parent)
 {
     WriteLogLine(QStringLiteral("OPenApp Zr Hub"));
     NestedWait::ClearEndRequest(); // a new window: no end asked yet
+    m_EndSignals = new EndSignalWatcher(this);
+    connect(m_EndSignals, &EndSignalWatcher::EndAsked, this, &MainWidget::on_EndSignal);
     InitWindow();
     s_instance = this;
     CreatePages();
@@ -108,6 +111,9 @@ MainWidget::~MainWidget()
 {
     if (s_instance == this)
         s_instance = nullptr;
+    // Made first, it goes last: a repeated signal must not kill the pages while they stop.
+    m_EndSignals->setParent(nullptr);
+    m_EndSignals->setParent(this);
 }
 
 MainWidget *MainWidget::instance()
@@ -688,6 +694,19 @@ void MainWidget::FinishQuit()
         close();
         s_instance = nullptr;
     }
+}
+
+// A logout, a shutdown or Ctrl+C ends the program as the tray's exit does, with nobody asked:
+// the editor keeps its rows as at any end that asks nobody, and a firmware write finishes first.
+void MainWidget::on_EndSignal(int signalNumber)
+{
+    if (NestedWait::EndRequested()) {
+        WriteLogLine(QStringLiteral("Signal %1 while the program ends: nothing more to do").arg(signalNumber));
+        return;
+    }
+    WriteLogLine(QStringLiteral("Signal %1: the program ends").arg(signalNumber));
+    NestedWait::RequestEnd();
+    QTimer::singleShot(0, TrayIcon::Instance(), &TrayIcon::closeAll);
 }
 
 void MainWidget::on_min()

@@ -21,6 +21,7 @@ class QLStyleMouseTabWidget;
 class QLStyleKeybordTabWidget;
 class QGlobalSetWidget;
 class QEditPage;
+class EndSignalWatcher;
 
 // The one main window: frameless, translucent, a title bar over a tab widget whose tabs are the
 // program's pages. Also home of the program-wide services every page and worker uses.
@@ -151,6 +152,7 @@ private:
     void LeaveBuiltDevicePages();
     void ShowDevicePage(int index);
     void FinishQuit();
+    void on_EndSignal(int signalNumber);
     void ShowMask();
     void on_TabChanged(int index);
     void SetProductName(const QString &folder);
@@ -195,6 +197,7 @@ private:
     bool m_Quitting = false;
     bool m_CloseAccepted = false;
     bool m_SavingBeforeEnd = false;
+    EndSignalWatcher *m_EndSignals = nullptr;
 
     static std::atomic<MainWidget *> s_instance; // read on the workers' threads
 };

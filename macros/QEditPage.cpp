@@ -2,6 +2,7 @@
 
 #include "app/CheckedSave.h"
 #include "app/MainWidget.h"
+#include "app/NestedWait.h"
 #include "app/QXM_Process.h"
 #include "device/HID_API.h"
 #include "keyboard/QConfigBuildManage_Pro.h"
@@ -491,8 +492,9 @@ bool QEditPage::SaveOnLeaving(Tell tell, Told told)
     if (MainWidget *w = MainWidget::instance()) {
         const QString failure = saved ? QString() : CheckedSave::FailureText(CheckedSave::Macro, error) + QLatin1Char(' ') + GetLangText(1160);
         if (!saved && told == Told::Message) {
-            // From the tray the window is hidden: the refusal is said where it can be read.
-            if (!w->isVisible())
+            // From the tray the window is hidden: the refusal is said where it can be read. An end
+            // asked from outside (a logout) asks nobody; the failure is in the log.
+            if (!w->isVisible() && !NestedWait::EndRequested())
                 w->showNormal();
             w->ShowMessage(kGreyBar, failure, true);
         } else if (!saved)

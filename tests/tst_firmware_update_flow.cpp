@@ -40,6 +40,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -522,11 +523,13 @@ void TstFirmwareUpdateFlow::exitWaitsForEveryChip_data()
     // While the tile's status probe is in an 8 s write the mouse's listener waits for it:
     // 1 the update is started, 2 the mouse is unplugged, 3 the program ends at once.
     QTest::addColumn<int>("probe");
-    QTest::newRow("at a fifth of the first chip") << 0 << 0;
-    QTest::newRow("in the first stop's wait for a slow read") << 8000 << 0;
-    QTest::newRow("started while the probe writes slowly") << 0 << 1;
-    QTest::newRow("unplugged while the probe writes slowly") << 0 << 2;
-    QTest::newRow("ended while the probe writes slowly") << 0 << 3;
+    QTest::addColumn<int>("endSignal"); // 0: the tray's exit; else sent at every step from a fifth on
+    QTest::newRow("at a fifth of the first chip") << 0 << 0 << 0;
+    QTest::newRow("SIGTERM at a fifth of the first chip, and again") << 0 << 0 << int(SIGTERM);
+    QTest::newRow("in the first stop's wait for a slow read") << 8000 << 0 << 0;
+    QTest::newRow("started while the probe writes slowly") << 0 << 1 << 0;
+    QTest::newRow("unplugged while the probe writes slowly") << 0 << 2 << 0;
+    QTest::newRow("ended while the probe writes slowly") << 0 << 3 << 0;
 }
 
 // The tray's exit at a fifth of the first chip: both chips are written, then the program ends.
@@ -536,6 +539,7 @@ void TstFirmwareUpdateFlow::exitWaitsForEveryChip()
 {
     QFETCH(int, readWriteMs);
     QFETCH(int, probe);
+    QFETCH(int, endSignal);
     Serve();
     auto mouse = PlugQx3();
     const uint32_t node = mouse->node();
@@ -574,8 +578,10 @@ void TstFirmwareUpdateFlow::exitWaitsForEveryChip()
                 sinceEnd.start(), QTimer::singleShot(0, TrayIcon::Instance(), &TrayIcon::closeAll);
         });
     }
-    connect(Q_YX_FW_Updata::Instance(), &Q_YX_FW_Updata::UpdataStep, &within, [](int step) {
-        if (step >= 20)
+    connect(Q_YX_FW_Updata::Instance(), &Q_YX_FW_Updata::UpdataStep, &within, [endSignal](int step) {
+        if (step >= 20 && endSignal)
+            raise(endSignal);
+        else if (step >= 20)
             QTimer::singleShot(0, TrayIcon::Instance(), &TrayIcon::closeAll);
     });
     connect(Q_YX_FW_Updata::Instance(), &Q_YX_FW_Updata::UpdateEnded, &within, [&] { sinceEnd.start(); });

@@ -3,6 +3,7 @@
 // writes and tells the device pages, and the ways out that must write nothing.
 #include "app/CheckedSave.h"
 #include "app/MainWidget.h"
+#include "app/NestedWait.h"
 #include "app/QXM_Process.h"
 #include "device/HID_API.h"
 #include "macros/QEditMacroItemBase.h"
@@ -32,6 +33,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -58,6 +60,8 @@ private Q_SLOTS:
     void writesRefused();
     void otherMacroOrMissingFile();
     void leftOtherwise();
+    void endFromOutside_data();
+    void endFromOutside();
     void endSaysRefusalOnTheWindow();
 
 private:
@@ -620,6 +624,40 @@ void TestMacroEditor::leftOtherwise()
     // saved as the program's end saves it, and said on the device list
     QCOMPARE(QJsonConfing().ReadMacroData("away", nullptr, nullptr).size(), 5 + 16); // Shift let go at the end
     QCOMPARE(QLR_PopWidget::Current()->Text(), GetLangText(1091).arg("away"));
+}
+
+void TestMacroEditor::endFromOutside_data()
+{
+    QTest::addColumn<int>("endSignal");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << false;
+    QTest::newRow("SIGINT, the disk refuses") << int(SIGINT) << true;
+}
+
+// A logout or shutdown during a recording ends the program as the tray's exit does, asking
+// nobody: the rows are stored (Shift let go), a refusal is left to the log, a repeat changes nothing.
+void TestMacroEditor::endFromOutside()
+{
+    QFETCH(int, endSignal);
+    QFETCH(bool, refused);
+    m_main->on_TabChangeEditkeysDefinition("sig", false);
+    RecordButton()->click();
+    m_fake->Key(true, 160, 5);
+    m_fake->Key(true, 65, 10);
+    m_fake->Key(false, 65, 20);
+    CheckedSave::SetFaultForTest([refused](const QString &path) { return refused && path.endsWith(".bin") ? ENOSPC : 0; });
+    MessageAnswerer asked(true);
+    QTimer::singleShot(0, [endSignal] { raise(endSignal), raise(endSignal); });
+    QObject within; // the safety net ends with the test
+    QTimer::singleShot(8000, &within, [] { QCoreApplication::exit(7); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    CheckedSave::SetFaultForTest(nullptr);
+    NestedWait::ClearEndRequest();
+    QCOMPARE(asked.count(), 0);
+    QVERIFY(!m_main->isVisible() && !QKeyHook::Instance()->IsHooked());
+    QCOMPARE(QJsonConfing::MacroRecords(QJsonConfing().ReadMacroData("sig", nullptr, nullptr)).toHex(),
+             refused ? QByteArray() : QByteArray("100032e10000320480003204900032e1"));
 }
 
 // The window system's close with a save the disk refuses: the message is up while the window is
