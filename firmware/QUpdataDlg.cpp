@@ -221,6 +221,18 @@ void QUpdataDlg::on_pushButton_clicked()
     hide();
 }
 
+void QUpdataDlg::reject()
+{
+    // Hidden mid-update it could show neither the end nor the OK that lifts the mask; the
+    // update's end closes it by itself when the program ends.
+    if (!IsOkShown())
+        return;
+    if (NestedWait::EndRequested())
+        QDialog::reject(); // the program ends: nothing more is looked for
+    else
+        on_pushButton_clicked();
+}
+
 void QUpdataDlg::CentreOnMainWindow()
 {
     if (MainWidget *main = MainWidget::instance())

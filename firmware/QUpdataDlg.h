@@ -45,6 +45,9 @@ public Q_SLOTS:
     void on_hide();
     void on_Hidebutton();
     void on_pushButton_clicked();
+    // Escape and every other close: ignored while the update runs (its end shows the text and
+    // the OK that lifts the mask); on an ended update, its OK.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -59,6 +59,7 @@ struct DialogCloser
     QString text;
     int closed = 0;
     std::function<void()> beforeOk; // runs while the ended update's dialog still waits for OK
+    bool escape = false; // answered by Escape, not OK
     DialogCloser()
     {
         QObject::connect(&timer, &QTimer::timeout, [this] {
@@ -69,7 +70,7 @@ struct DialogCloser
             ++closed;
             if (beforeOk)
                 beforeOk();
-            d->findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
+            escape ? QTest::keyClick(d, Qt::Key_Escape) : d->findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
         });
         timer.start(50);
     }
@@ -204,8 +205,14 @@ void TstFirmwareUpdateFlow::mousePairFromTileToNewVersions()
     // Once the update has ended the mouse is listed again, before its dialog is answered.
     bool listedBeforeOk = false;
     closer.beforeOk = [&] { listedBeforeOk = QTest::qWaitFor([&] { return TileOf(mouse->node()); }, 5000); };
+    int last = 0, stayed = 0; // Escape and a close halfway through each chip's write leave the dialog up
+    connect(Q_YX_FW_Updata::Instance(), &Q_YX_FW_Updata::UpdataStep, &closer.timer, [&, d = QUpdataDlg::Instance()](int step) {
+        if (std::exchange(last, step) < 50 && step >= 50)
+            QTest::keyClick(d, Qt::Key_Escape), stayed += !d->close() && d->isVisible();
+    });
     tile->on_ButUpdata_clicked();
     QTRY_COMPARE_WITH_TIMEOUT(closer.closed, 1, 60000);
+    QCOMPARE(stayed, 2);
     QVERIFY(listedBeforeOk);
     QVERIFY(closer.text.startsWith(GetLangText(410)));
     QVERIFY(w.findChild<QMaskGrayLabel *>()->isHidden());
@@ -261,6 +268,7 @@ void TstFirmwareUpdateFlow::wiredMouseThroughLibrary()
     const uint32_t node = emu::Plug(emu::MakeDevice(emu::Model::MouseWired));
     MessageAnswerer yes(true);
     DialogCloser closer;
+    closer.escape = true; // on the ended update's dialog, after "complete" or a failure, it is its OK
     MainWidget w;
     w.Start();
     QTRY_VERIFY_WITH_TIMEOUT(TileOf(node) && TileOf(node)->HasUpdate(), 10000);
@@ -283,6 +291,7 @@ void TstFirmwareUpdateFlow::wiredMouseThroughLibrary()
     QVERIFY2(closer.text.startsWith(GetLangText(textId)) || closer.text == GetLangText(411) + "\n" + GetLangText(textId),
              qPrintable(closer.text));
     QCOMPARE(loadCalls() - before, loads);
+    QVERIFY(w.findChild<QMaskGrayLabel *>()->isHidden());
     QFile handed(QString::fromUtf8(lastFile()));
     QVERIFY(handed.open(QIODevice::ReadOnly));
     QCOMPARE(handed.readAll(), Sample("qm8_1.0.2.bin"));
