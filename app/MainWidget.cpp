@@ -14,6 +14,7 @@
 #include "device/HID_API.h"
 #include "keyboard/QLStyleKeybordTabWidget.h"
 #include "lighting/QBaseEffctThread.h"
+#include "lighting/QLightConfigWIdget.h"
 #include "macros/QEditPage.h"
 #include "macros/QJsonConfing.h"
 #include "mouse/QLStyleMouseTabWidget.h"
@@ -835,5 +836,6 @@ void MainWidget::Shutdown()
     if (m_EditPage)
         m_EditPage->ResetPage();
     QBaseEffctThread::instance()->On_StopThread();
+    QLightConfigWIdget::EndWithProgram(); // while the keyboard's worker can still write its sleep
     Q_EMIT W_Close();
 }

@@ -504,8 +504,7 @@ void QLStyleKeybordTabWidget::Leave(bool toDeviceList)
     // A key deleted below never gets its leave event: its pop-up goes now.
     HidePopup();
     QBaseEffctThread::instance()->On_StopThread();
-    if (AudioMonitor *audio = AudioMonitor::instance())
-        audio->on_StopGrabEffct();
+    LightValueSet->EndAudioLighting();
     if (toDeviceList)
         if (MainWidget *w = MainWidget::instance())
             w->SetPageIndex();
@@ -858,6 +857,8 @@ void QLStyleKeybordTabWidget::on_ButResetConfing_clicked()
         main->ShowMessage(kGreyBar, CheckedSave::WithCause(GetLangText(388)), true);
         return;
     }
+    // Before the reset: the sleep put back after it would send the old settings over the factory ones.
+    LightValueSet->EndAudioLighting();
     if (const std::unique_ptr<QSettings> ini(main->OpenProductDataIni()); ini)
         ini->setValue(QStringLiteral("user/KeybordAudioSleep"), 2);
     ButResetConfing->setEnabled(false);

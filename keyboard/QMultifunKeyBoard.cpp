@@ -600,11 +600,14 @@ void QMultifunKeyBoard::on_PageChange(uchar page)
     AudioMonitor *audio = m_audio;
     QBaseEffctThread *effects = QBaseEffctThread::instance();
     const bool other = page == 0 || page == 3 || page == 4 || page == 5;
+    // Audio lighting ends where the capture stops (the key definition, settings and strip pages
+    // keep it running, with no preview).
+    QLightConfigWIdget *light = owner->LightPage();
     if (left == 1 && other) {
-        audio->on_StopGrabEffct();
+        light->EndAudioLighting();
         effects->On_StopThread();
     } else if ((left == 1 || left == 2) && page == 1) {
-        audio->on_StopGrabEffct();
+        light->EndAudioLighting();
         DelayMs(100);
         if (self)
             on_ClearDisp();

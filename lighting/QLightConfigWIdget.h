@@ -63,6 +63,16 @@ public:
     static QString AudioEffectName(uint id);
     static uint AudioEffectIdFromName(const QString &name);
 
+    // Ends audio lighting, however it ends (its Off row, the Lighting tab, the page left, a
+    // restore, the program's end): the effect and its capture stop, and a keyboard through its
+    // receiver whose sleep an effect held gets the user's sleep back, through its worker; one
+    // asleep or gone is not written. The Off row puts it back also when no effect runs. True when
+    // that sleep was sent.
+    bool EndAudioLighting(bool offRow = false);
+    // The program's end: audio lighting ends, and the sleep it sends reaches the keyboard before
+    // the workers stop.
+    static void EndWithProgram();
+
 Q_SIGNALS:
     void ChangLightModel(int model, int MColour, int Speed, int Luminance, uchar _R, uchar _G, uchar _B);
     void KeyBoradLightSleep_Lumina();
@@ -140,7 +150,7 @@ private:
     bool SaveAudioSettings();
     void ApplyAudioSettings();
     void AudioColourPicked();
-    void RestoreDefaultSleep(uint id);
+    bool RestoreDefaultSleep(uint id); // true: the block went to the worker
     void OpenAudioTab();
     uint CurrentAudioId() const; // 0 without a current row
     static void ShowTip(const QString &text);

@@ -127,10 +127,7 @@ void QLightConfigWIdget::LoadAudioUiValues()
     if (name.isEmpty())
         return;
     if (name == kLightOffName) {
-        // The effect stops before the keyboard's sleep goes back: no frame streams while the
-        // configuration block is sent.
-        HandOver(kLightOff, AudioEffectSettings());
-        RestoreDefaultSleep(kLightOff);
+        EndAudioLighting(true);
         return;
     }
     const AudioEffectSettings s = ReadStoredSettings(name);
@@ -221,40 +218,67 @@ void QLightConfigWIdget::AudioColourPicked()
     HideBusy();
 }
 
+bool QLightConfigWIdget::EndAudioLighting(bool offRow)
+{
+    AudioMonitor *audio = AudioMonitor::instance();
+    const bool ran = audio && audio->CurrentEffect();
+    // The effect stops before the keyboard's sleep goes back: no frame streams while the
+    // configuration block is sent.
+    if (offRow)
+        HandOver(kLightOff, AudioEffectSettings());
+    else if (audio)
+        audio->on_StopGrabEffct();
+    HID_API *api = HID_API::instance();
+    const DeviceRecord *device = api ? api->CurrentDevice() : nullptr;
+    if (!offRow && (!ran || !device || device->connectionState != StateWirelessAwake || HID_API::PageDeviceGoing()))
+        return false;
+    return RestoreDefaultSleep(kLightOff);
+}
+
+void QLightConfigWIdget::EndWithProgram()
+{
+    HID_API *api = HID_API::instance();
+    QHid_Threads_Manage *manager = api ? api->Manager() : nullptr;
+    // The workers' stop drops what still waits for them: the end waits, bounded as that stop
+    // waits for a running command, until the sleep is written. The window has gone by now.
+    if (s_instance && s_instance->EndAudioLighting() && manager)
+        manager->WaitIdle(QHid_Threads_Manage::kBusyBoundMs);
+}
+
 // A wireless keyboard would fall asleep while only sound drives its lights: an audio effect holds
-// its sleep at 40 and LIGHT_OFF puts the replaced value back. The block goes through the worker
-// manager, so it never interleaves with the worker's own requests.
-void QLightConfigWIdget::RestoreDefaultSleep(uint id)
+// its sleep at 40 and the end of audio lighting puts the replaced value back. The block goes
+// through the worker manager, so it never interleaves with the worker's own requests.
+bool QLightConfigWIdget::RestoreDefaultSleep(uint id)
 {
     HID_API *api = HID_API::instance();
     DeviceRecord *device = api ? api->CurrentDevice() : nullptr;
     if (!device || !device->keyboardStore)
-        return;
+        return false;
     const uint8_t state = device->connectionState;
     if ((state != StateWirelessAwake && state != StateWirelessAsleep) || (device->subType != 1 && device->subType != 2))
-        return;
+        return false;
     const int pos = api->SleepPos.load();
     if (pos < 0 || pos >= QKeyBoradMApMange::kBlockSize)
-        return; // the layout names no sleep byte the block holds
+        return false; // the layout names no sleep byte the block holds
     QKeyBoradMApMange *store = device->keyboardStore;
     const std::unique_ptr<uint8_t, FreeBlock> block(store->KeyBlockCopy(QKeyBoradMApMange::kMapSize));
     const uint8_t current = block.get()[pos];
     QString tip;
     if (id == kLightOff) {
         if (current != kAudioSleep)
-            return;
+            return false;
         MainWidget *main = MainWidget::instance();
         const std::unique_ptr<QSettings> ini(main ? main->OpenProductDataIni() : nullptr);
         // Only a value that was stored goes back: a missing key would read 0, "never sleep".
         const int stored = ini ? ini->value(QStringLiteral("user/KeybordAudioSleep"), 0).toInt() : 0;
         if (stored < 1 || stored > kAudioSleep)
-            return;
+            return false;
         ShowBusy();
         block.get()[pos] = static_cast<uint8_t>(stored);
         tip = GetLangText(858);
     } else {
         if (current < 1 || current >= kAudioSleep)
-            return;
+            return false;
         ShowBusy();
         m_SavedSleep = current;
         if (MainWidget *main = MainWidget::instance()) {
@@ -264,7 +288,7 @@ void QLightConfigWIdget::RestoreDefaultSleep(uint id)
                 // LIGHT_OFF could not put back a value not stored: the keyboard keeps it.
                 if (!StoreSettings(*ini)) {
                     HideBusy();
-                    return;
+                    return false;
                 }
             }
         }
@@ -273,11 +297,13 @@ void QLightConfigWIdget::RestoreDefaultSleep(uint id)
     }
     store->SetKeyBlock(block.get(), QKeyBoradMApMange::kMapSize, false);
     QHid_Threads_Manage *manager = api->Manager();
-    if (manager && manager->CurrentWorker()) {
+    const bool sent = manager && manager->CurrentWorker();
+    if (sent) {
         manager->on_KeyBoradConfigPramChange(block.get()); // copied into the request
         ShowTip(tip);
     }
     HideBusy();
+    return sent;
 }
 
 void QLightConfigWIdget::ShowTip(const QString &text)
@@ -296,6 +322,7 @@ void QLightConfigWIdget::OpenAudioTab()
             const AudioEffectSettings s = LightRowsFile::ReadAudioSettings(*ini, AudioEffectName(id));
             ShowAudioValues(s);
             ApplyModelEditState(id);
+            RestoreDefaultSleep(id); // held again as when the effect was chosen
             HandOver(id, s);
         }
     }

@@ -842,6 +842,13 @@ void TestKeyboardWorker::keysOnEveryLayer()
         w->m_ChangedLayer = 1; // one Fn-layer key written: every other key keeps its legend
         write({"", "W=00140000", ""});
         QCOMPARE(m_dev->KeyLayer(1).mid(8, 508).toHex(), Bytes(shown.get(), 520).replace(20, 4, QByteArray::fromHex("00140000")).mid(8, 508).toHex());
+        // the second layer starts from its own group of the layout (Esc changed there), not the Fn table (put back) or the legends
+        m_dir->writeFile(layout, QString(xml).replace(xml.lastIndexOf("00290000"), 8, "00050000").toUtf8());
+        QSettings(DataIni(), QSettings::IniFormat).setValue("Fn_default/KeyCode", QString(Bytes(shown.get(), 520).toHex(',')));
+        w->m_ChangedLayer = 2;
+        write({"", "W=00140000", "W=00140000"});
+        QCOMPARE(m_dev->KeyLayer(2).mid(8, 508).toHex(), Bytes(shown.get(), 520).replace(20, 4, QByteArray::fromHex("00140000")).replace(8, 4, QByteArray::fromHex("00050000")).mid(8, 508).toHex());
+        QSettings(DataIni(), QSettings::IniFormat).remove(QStringLiteral("Fn_default"));
         m_dir->writeFile(layout, QString(xml).remove(QRegularExpression("<KeyArrs>.*</KeyArrs>", QRegularExpression::DotMatchesEverythingOption)).toUtf8());
         write({"", "W=00140000", ""}); // no keys to start from: refused, nothing sent, said
         QVERIFY(emu::TrafficLog(m_node, Traffic::Write).isEmpty() && emu::TrafficLog(m_node, Traffic::SendFeature).isEmpty());

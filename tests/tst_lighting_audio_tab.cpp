@@ -59,7 +59,7 @@ private Q_SLOTS:
     void exitDuringTheTabsWait();
     void serverAfterStart_data();
     void serverAfterStart();
-    void sampleListLightOff_data() { wires_data(); }
+    void sampleListLightOff_data();
     void sampleListLightOff();
 
 private:
@@ -532,21 +532,43 @@ void TestAudioTab::serverAfterStart()
     QCOMPARE(Rhythm(QStringLiteral("AudioParam/OPen")).toBool(), true);
 }
 
-// The sample layout's list ends in LIGHT_OFF, which puts back the sleep an effect raised on a
-// keyboard through its receiver; a wired keyboard is sent no sleep.
+// The sample layout's list ends in LIGHT_OFF. Every way out of audio lighting puts back the sleep
+// an effect raised on a keyboard through its receiver, and the tab opened again raises it again; a
+// wired keyboard is sent no sleep.
+void TestAudioTab::sampleListLightOff_data()
+{
+    QTest::addColumn<int>("wire");
+    QTest::addColumn<int>("exit"); // the Off row, the Lighting tab, the page left, the program's end
+    for (int row = 0; row < 8; ++row)
+        QTest::addRow("exit %d, %s", row / 2, row % 2 ? "receiver" : "wired") << int(row % 2 ? Wire::KeyboardReceiver : Wire::KeyboardWired) << row / 2;
+}
+
 void TestAudioTab::sampleListLightOff()
 {
     QFETCH(int, wire);
+    QFETCH(int, exit);
+    const bool receiver = Wire(wire) == Wire::KeyboardReceiver;
     NoServer();
     Open(Wire(wire));
     m_light->ShowMask(true);
     QCOMPARE(m_light->AudioIds().last(), 98u);
     const int before = uint8_t(m_dev->Block().at(kSleepPos));
     Sleep(10);
-    for (uint id : {169u, 98u})
-        Click(id), SettleManager();
-    QCOMPARE(Sleep(), 10);
-    QCOMPARE(int(uint8_t(m_dev->Block().at(kSleepPos))), Wire(wire) == Wire::KeyboardReceiver ? 10 : before);
+    Click(169), SettleManager();
+    if (exit == 3) { // behind another request, the window going right after: written before the workers stop
+        emu::Knobs slow;
+        slow.writeDelayMs = 20, m_dev->setKnobs(slow), HID_API::instance()->Manager()->on_KeyBoradDiyColorChange();
+        m_main->Shutdown(), m_main.reset();
+    } else {
+        exit == 0 ? Click(98) : exit == 1 ? m_page->on_RestDispText(0) : m_page->ButExit_on_clicked();
+        SettleManager();
+        QCOMPARE(Sleep(), 10);
+    }
+    QCOMPARE(int(uint8_t(m_dev->Block().at(kSleepPos))), receiver ? 10 : before);
+    if (exit == 1) {
+        m_page->on_RestDispText(1), SettleManager();
+        QCOMPARE(int(uint8_t(m_dev->Block().at(kSleepPos))), receiver ? 40 : before);
+    }
 }
 
 QTEST_MAIN(TestAudioTab)
