@@ -686,9 +686,7 @@ void TestMacroEditor::recordingAtTheLimit()
     QFETCH(int, stored);
     QFETCH(QString, said);
     QFETCH(QString, logged);
-    QByteArray ups;
-    for (int i = 0; i < loaded; ++i)
-        ups += QByteArray::fromHex("80000a") + char(4 + i % 26);
+    const QByteArray ups = QByteArray::fromHex("80000a04").repeated(loaded); // stored rows load whole
     QVERIFY(QJsonConfing().WriteMacroFile("lim", QJsonConfing::ImageToHex(QJsonConfing::MacroImage("lim", ups)), 1, 1));
     m_main->on_TabChangeEditkeysDefinition("lim", true);
     RecordButton()->click();
