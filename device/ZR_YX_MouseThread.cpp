@@ -698,6 +698,7 @@ void ZR_YX_MouseThread::WriteKeys()
     MouseKeyWriteEnd::State state = MouseKeyWriteEnd::Written;
     uint reason = 0;
     int written = 0; // key frames sent: a later failure leaves the mouse with a part
+    bool uploaded = false; // the macro upload ran: its frames went out, whole or in part
     QStringList ownWritten; // empty macros whose buttons this write gave their own function
     auto writeRow = [&](uint8_t index, const QString &code) {
         const bool ok = WriteKeyRow(index, code);
@@ -709,6 +710,7 @@ void ZR_YX_MouseThread::WriteKeys()
     };
     auto upload = [&](const MouseMacroSet &set) {
         const MouseKeyWriteEnd::State sent = UploadMacros(keys.rows, set, &ownWritten);
+        uploaded = true;
         if (sent != MouseKeyWriteEnd::Written)
             state = MouseKeyWriteEnd::PartlyWritten; // the upload had begun
     };
@@ -754,7 +756,10 @@ void ZR_YX_MouseThread::WriteKeys()
                 upload(macroSet);
         }
     }
-    TellEmptyMacros(MouseMacroSet::kEmptyText, keys.config, ownWritten, macroSet.empty);
+    // A write that sent nothing leaves the notice as the last one that did: the mouse still
+    // holds that configuration.
+    if (written > 0 || uploaded)
+        TellEmptyMacros(MouseMacroSet::kEmptyText, keys.config, ownWritten, macroSet.empty);
     Q_EMIT HideBusy();
     m_TaskCode = 0;
     if (!QLStyleBoraWidget::KeyWriteEnded(keys, state, reason) && reason)

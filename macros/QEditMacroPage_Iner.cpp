@@ -78,7 +78,7 @@ bool QEditMacroPage_Iner::StartHooks()
     return true;
 }
 
-void QEditMacroPage_Iner::StopHooks(bool letGo)
+int QEditMacroPage_Iner::StopHooks(bool letGo)
 {
     const bool recording = IsRecording();
     // Only this list's own connections go: the new-macro dialog may share the key hook.
@@ -98,8 +98,29 @@ void QEditMacroPage_Iner::StopHooks(bool letGo)
     }
     const int from = m_recordFrom;
     m_recordFrom = -1;
-    if (recording && from >= 0 && letGo)
-        ReleaseFrom(from, true);
+    if (!recording || from < 0 || !letGo)
+        return 0;
+    const int gone = GiveWay(AsRows(), from);
+    ReleaseFrom(from, true);
+    return gone;
+}
+
+void QEditMacroPage_Iner::StopRecording(bool full)
+{
+    const int rows = m_items.size();
+    const int gone = StopHooks();
+    if (QEditPage *page = QEditPage::Instance())
+        page->ResetRecordButton();
+    if (!full && gone == 0)
+        return;
+    // The count the list held when it ended, before any row gave way.
+    QString line = full ? QStringLiteral("macro event list full at %1 rows").arg(rows)
+                        : QStringLiteral("macro recording stopped at %1 rows").arg(rows);
+    if (gone)
+        line += QStringLiteral("; the newest %1 recorded rows gave way to the releases of held keys").arg(gone);
+    WriteLogLine(line);
+    if (MainWidget *w = MainWidget::instance())
+        w->ShowMessage(QColor(0, 169, 224), gone ? GetLangText(1310).arg(gone) : GetLangText(147), true);
 }
 
 bool QEditMacroPage_Iner::ReleaseUnreleased(bool makeRoom)
@@ -246,12 +267,7 @@ bool QEditMacroPage_Iner::RoomForRow()
 {
     if (m_items.size() <= kMaxRows)
         return true;
-    StopHooks();
-    if (QEditPage *page = QEditPage::Instance())
-        page->ResetRecordButton();
-    WriteLogLine(QStringLiteral("macro event list full at %1 rows").arg(m_items.size()));
-    if (MainWidget *w = MainWidget::instance())
-        w->ShowMessage(QColor(0, 169, 224), GetLangText(147), true);
+    StopRecording(true);
     return false;
 }
 

@@ -55,8 +55,12 @@ public:
     bool StartHooks();
     // Ends a recording: with letGo, each key or button it pressed and the list holds down gets its
     // release at the end; where the row limit leaves no room, the recording's newest rows give
-    // way. Without, the presses stay as recorded, for a save to let go of.
-    void StopHooks(bool letGo = true);
+    // way. Without, the presses stay as recorded, for a save to let go of. Returns how many rows
+    // gave way.
+    int StopHooks(bool letGo = true);
+    // Ends a recording as StopHooks does and resets the record button; says how many rows gave
+    // way, if any, and with full (the list had no room for the next event) that recording stopped.
+    void StopRecording(bool full);
     // After a save: each key or button the list presses and does not let go gets its release at
     // the end, newest first, so that the list shows what is stored. With makeRoom, where the row
     // limit leaves no room, the newest rows give way (RowsGivingWay of them); without, every row

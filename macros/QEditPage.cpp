@@ -606,10 +606,8 @@ void QEditPage::on_ButTool_clicked(bool checked)
         if (EditValueWidget->StartHooks())
             ButTool->setText(GetLangText(361));
     } else {
-        ButEditTime->setEnabled(true);
         ButEditTime->show();
-        EditValueWidget->StopHooks();
-        ButTool->setText(GetLangText(360));
+        EditValueWidget->StopRecording(false);
     }
 }
 

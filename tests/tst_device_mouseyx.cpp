@@ -4,6 +4,7 @@
 #include "app/ProductCatalogue.h"
 #include "app/QXM_Process.h"
 #include "device/DeviceRecord.h"
+#include "device/EmptyMacroNotice.h"
 #include "device/HID_API.h"
 #include "device/MouseConfigRecord.h"
 #include "device/QHid_Threads_Manage.h"
@@ -56,6 +57,8 @@ private Q_SLOTS:
     void macrosRefused();
     void mouseVanishesDuringUpload();
     void keysFromTheManagerThread();
+    void emptyMacroNotice_data();
+    void emptyMacroNotice();
 
 private:
     // The mouse page with one column of these rows, the button key selected.
@@ -634,6 +637,15 @@ void TestDeviceMouseYx::macroUpload()
         m_tab->m_CurrentKeyIndex = key, m_worker->WriteKeys();
     QCoreApplication::processEvents(); // the messages are posted
     QVERIFY(box.count() == 1 && box.at(0).at(0).toString() == GetLangText(1183).arg("m0")); // the empty macro named
+    // a choice refused (m0 unreadable) writes nothing and leaves the notice as it was: not named again
+    const QString m0 = m_dir->filePath(QStringLiteral("Products/QX3/moidefConfig/m0.bin"));
+    QVERIFY(QFile::rename(m0, m0 + "~"));
+    m_tab->m_CurrentKeyIndex = 0xFF, m_worker->WriteKeys();
+    QVERIFY(QFile::rename(m0 + "~", m0));
+    m_worker->WriteKeys();
+    QCoreApplication::processEvents();
+    QCOMPARE(box.count(), 2);
+    QCOMPARE(box.at(1).at(0).toString(), GetLangText(179));
 }
 
 void TestDeviceMouseYx::readinessNeverReached_data()
@@ -741,6 +753,27 @@ void TestDeviceMouseYx::keysFromTheManagerThread()
     QCOMPARE(m_dev->MacroData(), Hex("04002800") + Pattern(40, 5));
     QVERIFY(!m_dev->KeyAssignments().contains(2));
     manager.RemoveWorker(m_cmd->deviceId);
+}
+
+void TestDeviceMouseYx::emptyMacroNotice_data()
+{
+    QTest::addColumn<QStringList>("steps"); // each a write: "configuration:written:empty=named"
+    QTest::newRow("once per configuration") << QStringList{"A:m0:m0=m0", "A:m0:m0=", "A:m0,m1:m0,m1=m1"};
+    QTest::newRow("again after another configuration") << QStringList{"A:m0:m0=m0", "B::m0=", "A:m0:m0=m0"};
+    QTest::newRow("again once emptied again") << QStringList{"A:m0:m0=m0", "A::=", "A:m0:m0=m0"};
+    QTest::newRow("only what was written, each once") << QStringList{"A:m1:m0,m1=m1", "A:m0,m2,m0:m0,m1,m2=m0,m2"};
+}
+
+// Which macros without events a key write names: the rule all three key writers share.
+void TestDeviceMouseYx::emptyMacroNotice()
+{
+    QFETCH(QStringList, steps);
+    EmptyMacroNotice notice;
+    const auto names = [](const QString &s) { return s.isEmpty() ? QStringList() : s.split(QLatin1Char(',')); };
+    for (const QString &step : steps) {
+        const QStringList part = step.split(QRegularExpression(QStringLiteral("[:=]")));
+        QCOMPARE(notice.Take(part.at(0), names(part.at(1)), names(part.at(2))), names(part.at(3)));
+    }
 }
 
 QTEST_MAIN(TestDeviceMouseYx)

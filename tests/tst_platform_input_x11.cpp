@@ -115,25 +115,26 @@ void TestPlatformInputX11::editorRecordsIntoItsFile_data()
     QTest::addColumn<QVector<int>>("input");
     // what the file holds after Save; empty: the list filled, and the file holds what its rows encode
     QTest::addColumn<QByteArray>("records");
+    QTest::addColumn<int>("gone"); // at the limit: recorded rows removed for the releases
     QVector<int> clicks, taps;
     // Neighbouring taps of one key within a millisecond would be taken for auto-repeat: A and B take turns.
     for (int i = 0; i < 80; ++i)
         clicks << 1 + 2 * (i % 2) << -(1 + 2 * (i % 2)), taps << 38 + 18 * (i % 2) << -(38 + 18 * (i % 2));
     // The standard delay of 50 ms stands in for the typed times.
-    QTest::newRow("A, B") << 0 << taps.mid(0, 4) << QByteArray("00003204" "80003204" "00003205" "80003205");
+    QTest::newRow("A, B") << 0 << taps.mid(0, 4) << QByteArray("00003204" "80003204" "00003205" "80003205") << 0;
     // Record clicked with left Ctrl held: it is let go at the end
     const QVector<int> ctrlC{37, 54, -54};
-    QTest::newRow("Ctrl held after Ctrl+C") << 0 << ctrlC << QByteArray("100032e0" "00003206" "80003206" "900032e0");
-    QTest::newRow("reopened, Ctrl held after Ctrl+C") << 3 << ctrlC << QByteArray("20003201" "a0003201" "20003201" "100032e0" "00003206" "80003206" "900032e0" "a0003201");
-    QTest::newRow("clicks to the limit") << 0 << clicks << QByteArray();
-    QTest::newRow("key taps to the limit") << 0 << taps << QByteArray();
-    QTest::newRow("Shift held from the first row to the limit") << 0 << (QVector<int>{50} << taps) << QByteArray();
+    QTest::newRow("Ctrl held after Ctrl+C") << 0 << ctrlC << QByteArray("100032e0" "00003206" "80003206" "900032e0") << 0;
+    QTest::newRow("reopened, Ctrl held after Ctrl+C") << 3 << ctrlC << QByteArray("20003201" "a0003201" "20003201" "100032e0" "00003206" "80003206" "900032e0" "a0003201") << 0;
+    QTest::newRow("clicks to the limit") << 0 << clicks << QByteArray() << 1;
+    QTest::newRow("key taps to the limit") << 0 << taps << QByteArray() << 1;
+    QTest::newRow("Shift held from the first row to the limit") << 0 << (QVector<int>{50} << taps) << QByteArray() << 2;
     // F's press finds the list full
-    QTest::newRow("overlapping keys at the limit") << 0 << (taps.mid(0, 150) << 40 << 41 << -40 << -41) << QByteArray();
+    QTest::newRow("overlapping keys at the limit") << 0 << (taps.mid(0, 150) << 40 << 41 << -40 << -41) << QByteArray() << 1;
     // F's release finds the list full
-    QTest::newRow("rolled-over keys at the limit") << 0 << (taps.mid(0, 148) << 40 << 41 << -40 << -41) << QByteArray();
-    QTest::newRow("reopened full, key tap") << QEditMacroPage_Iner::kMaxRows + 1 << QVector<int>{38, -38} << QByteArray();
-    QTest::newRow("reopened full, click") << QEditMacroPage_Iner::kMaxRows + 1 << QVector<int>{3, -3} << QByteArray();
+    QTest::newRow("rolled-over keys at the limit") << 0 << (taps.mid(0, 148) << 40 << 41 << -40 << -41) << QByteArray() << 2;
+    QTest::newRow("reopened full, key tap") << QEditMacroPage_Iner::kMaxRows + 1 << QVector<int>{38, -38} << QByteArray() << 0;
+    QTest::newRow("reopened full, click") << QEditMacroPage_Iner::kMaxRows + 1 << QVector<int>{3, -3} << QByteArray() << 0;
 }
 
 void TestPlatformInputX11::editorRecordsIntoItsFile()
@@ -141,6 +142,7 @@ void TestPlatformInputX11::editorRecordsIntoItsFile()
     QFETCH(int, loaded);
     QFETCH(QVector<int>, input);
     QFETCH(QByteArray, records);
+    QFETCH(int, gone);
     const int full = QEditMacroPage_Iner::kMaxRows + 1;
     TestProgramDir dir;
     GlobalInputCapture::SetInstance(std::make_unique<X11InputCapture>(m_xvfb->Name()));
@@ -167,9 +169,9 @@ void TestPlatformInputX11::editorRecordsIntoItsFile()
     if (limit) { // the list's limit ends the recording and says so
         QTRY_VERIFY_WITH_TIMEOUT(!page->IsRecordButtonChecked(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(answerer.count(), 1, 5000);
-        QVERIFY(answerer.shown().contains(GetLangText(147)));
+        // a recorded press whose release found no room is left out, and said so
+        QCOMPARE(answerer.shown(), gone ? GetLangText(1310).arg(gone) : GetLangText(147));
         QVERIFY(!QKeyHook::Instance()->IsHooked() && !QMouseHook::Instance()->IsHooked());
-        // a recorded press whose release found no room is left out
         QCOMPARE(page->EventList()->Rows().size(), loaded ? full : full - 1);
         records = page->EventList()->EncodeMacro().toHex();
     } else {
