@@ -595,10 +595,11 @@ void TstMouseKeyPage::userWalk()
     QConfigList *profiles = Frame()->ConfigLists().at(3); // follows the panel
     QVERIFY(profiles->FindItem("Kept") && !profiles->FindItem("Spare"));
     QTemporaryDir outside;
-    AnswerFile(outside.filePath("Out")); // typed without ".xml": the file still gets it
+    QVERIFY(QDir(outside.path()).mkdir("my.files"));
+    AnswerFile(outside.filePath("my.files/Out")); // typed without ".xml", in a folder with a dot: the file still gets it
     click("But_OutFile");
     QCOMPARE(m_dir->readFile("Products/QM8/UserConfig/Kept.xml"), m_dir->readFile("Products/QM8/UserConfig/Base/Base.xml"));
-    QFile out(outside.filePath("Out.xml"));
+    QFile out(outside.filePath("my.files/Out.xml"));
     QVERIFY(out.open(QIODevice::ReadOnly));
     QCOMPARE(out.readAll(), m_dir->readFile("Products/QM8/UserConfig/Kept.xml"));
     QVERIFY(QFile::copy(Config("Burst"), outside.filePath("Night.xml")));
