@@ -11,6 +11,7 @@
 #include "mouse/QLineInfo.h"
 #include "mouse/QLineLabelHead.h"
 #include "mouse/QBackLineMange.h"
+#include "mouse/MouseButtonPlaces.h"
 #include "macros/ConfigDirFiles.h"
 #include "app/IniOpeners.h"
 #include "app/LogWriter.h"
@@ -441,7 +442,8 @@ void QLStyleBoraWidget::ApplyKeyRecord(const LineKeyRecord &stored)
     LineKeyRecord record = stored;
     DropUnsafeMacro(record);
     for (QLineInfo *row : qAsConst(m_rows)) {
-        if (row->geometry() != record.rect)
+        // A row at the same place but of another key address is another mouse's button.
+        if (row->geometry() != record.rect || row->SendAddress() != record.sendAddress)
             continue;
         qDebug() << "datarect:" << record.rect;
         uint16_t defaultId = 0, nameId = 0;
@@ -529,6 +531,13 @@ void QLStyleBoraWidget::on_ConfigDirs_Itemclicked(QString itemtext)
             for (QConfigList *list : qAsConst(m_ConfigLists))
                 list->LoadUserConfigItems();
         }
+        return;
+    }
+    // A file made for another mouse (copied into the folder by hand) would give this mouse's
+    // buttons codes at places it does not have: nothing of it is taken.
+    if (!MouseButtonPlaces::OfProduct(main->UserConfigDir()).Fits(MouseButtonPlaces::OfFile(path), false)) {
+        WriteLogLine(QStringLiteral("configuration not chosen: the buttons of %1 are not this mouse's").arg(path));
+        main->ShowMessage(QColor(178, 179, 180), GetLangText(1184).arg(itemtext) + QLatin1Char(' ') + GetLangText(1297), true);
         return;
     }
     if (TakeNotStored()) // the rows take the chosen configuration's keys

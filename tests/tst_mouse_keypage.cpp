@@ -215,6 +215,31 @@ void TstMouseKeyPage::choiceAndDropReachTheMouse()
     OpenMouse(second);
     QCOMPARE(Frame()->Pages()->count(), 2);
     QCOMPARE(Frame()->LineValues().size(), 8);
+    // The other mouse's own configuration, imported or copied in by hand and chosen: refused, with
+    // nothing stored and nothing written to the mouse.
+    const auto mouseKeys = [&] {
+        QByteArray keys = second ? QByteArray() : m20->KeyImage().toHex();
+        for (const uint8_t key : second ? myx->KeyAssignments().keys() : QList<uint8_t>())
+            keys += QByteArray::number(key) + ':' + myx->KeyAssignments().value(key).toHex() + ' ';
+        return keys;
+    };
+    const QByteArray keysBefore = mouseKeys();
+    const QString inUse = UserConfig();
+    QTemporaryDir outside;
+    const QString other = m_dir->filePath(QStringLiteral("Products/%1/UserConfig/Burst.xml").arg(second ? "QM8" : "QX3"));
+    QVERIFY(QFile::copy(other, outside.filePath("Other.xml")) && QFile::copy(other, Config("Copied")));
+    {
+        MessageAnswerer told(true);
+        AnswerFile(outside.filePath("Other.xml"));
+        Frame()->ConfigDirs()->findChild<QPushButton *>("But_InPutFile")->click();
+        QTRY_VERIFY(told.shown().contains(GetLangText(1296)));
+        Choose(QStringLiteral("Copied"));
+        QVERIFY(Idle());
+        QTRY_VERIFY(told.shown().contains(GetLangText(1184).arg("Copied") + ' ' + GetLangText(1297)));
+    }
+    QVERIFY(!QFile::exists(Config("Other")));
+    QCOMPARE(UserConfig(), inUse);
+    QCOMPARE(mouseKeys(), keysBefore);
 
     // The user's configuration with a macro row: every button as stored, saved as shown.
     Choose(QStringLiteral("Burst"));
