@@ -53,6 +53,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 // What the workers take of each row: address, type, and the code or, for a macro, its name.
@@ -397,19 +398,22 @@ void TstMouseKeyPage::choiceAndDropReachTheMouse()
     QVERIFY(Idle());
     QTRY_COMPARE(UserConfig(), QStringLiteral("Base"));
     useDefaultKeys(QStringLiteral("Base")); // in use: the factory rows of every button
-    // the mouse takes a choice and goes, while a question is open, before its answer arrives: not stored
+    // the mouse takes a choice and goes before its answer arrives, while a question is open (the
+    // second family) or none: stored as in use, and the log says it
     emu::Knobs going;
     going.unplugAfterWrites = second ? 8 : 1; // the key writes of a configuration without macros
     mouse->setKnobs(going);
     {
-        NestedWait::Scope question;
+        std::optional<NestedWait::Scope> question;
+        if (second)
+            question.emplace();
         Choose(QStringLiteral("Mine")); // all its rows the factory ones: no macros
         QVERIFY(Idle());
-        QTRY_COMPARE(Frame()->ConfigInUse(), QStringLiteral("Base")); // answered, after the mouse went
-        QVERIFY(HID_API::PageDeviceGoing());
+        QTRY_COMPARE(UserConfig(), QStringLiteral("Mine")); // answered, after the mouse went
+        QVERIFY(!second || HID_API::PageDeviceGoing());
     }
     QTRY_VERIFY(Frame()->LineValues().isEmpty());
-    QCOMPARE(UserConfig(), QStringLiteral("Base"));
+    QVERIFY(m_dir->readFile("Log.txt").contains("configuration Mine in use: the mouse took it, its page had gone"));
 }
 
 void TstMouseKeyPage::damagedConfigurations()
