@@ -13,6 +13,7 @@
 #include "keyboard/Zr_KeyBord_Key_Info_toXml.h"
 #include "device/QKeyBoradMApMange.h"
 #include "macros/QJsonConfing.h"
+#include "mouse/MouseButtonPlaces.h"
 #include "platform/HidPlatform.h"
 
 #include <QElapsedTimer>
@@ -1132,9 +1133,31 @@ bool QHid_Work_Interface::SendMacroData(const QStringList &macros)
     return true;
 }
 
+bool QHid_Work_Interface::MouseKeyMapFits(const QMap<uint16_t, QString> &map, const QSet<uint16_t> &buttons)
+{
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        if (it.key() < 8 || it.key() + 4 > 8 + 72 || (!buttons.isEmpty() && !buttons.contains(it.key())))
+            return false;
+    return true;
+}
+
+QSet<uint16_t> QHid_Work_Interface::ProductButtons() const
+{
+    const QString folder = ProductFolder();
+    if (!IsSafeFileComponent(folder))
+        return {};
+    return MouseButtonPlaces::OfProduct(QStringLiteral("%1/Products/%2/UserConfig").arg(AppDirPath(), folder)).Addresses();
+}
+
 bool QHid_Work_Interface::WriteMouseKeyMap(const QMap<uint16_t, QString> &map)
 {
     DeviceRecord *d = m_Device;
+    // A code in the head would change what the mouse reads the map as, and one at a place that
+    // is none of its buttons is another mouse's: the map is not sent at all.
+    if (d && !MouseKeyMapFits(map, ProductButtons())) {
+        d->SetLastError(QStringLiteral("key map holds a place that is none of this mouse's buttons"));
+        return false;
+    }
     int awake = 0;
     GrabCodeTask(awake);
     if (!d || awake < 1 || d->deviceType != 1)

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -123,7 +124,15 @@ public:
     QByteArray MacroFileToPackets(const QStringList &macros, bool *tooLarge = nullptr);
     QByteArray MacroFileToBytes(const QStringList &macros, bool *tooLarge = nullptr);
     bool SendMacroData(const QStringList &macros);
+    // Nothing is sent (false, the cause in the record's last error) when a position is not one
+    // of MouseKeyMapFits.
     bool WriteMouseKeyMap(const QMap<uint16_t, QString> &map);
+    // The key map's codes lie after its 8-byte head, in the 72 bytes the report declares; a code
+    // goes only to a button of the product where its buttons are known (`buttons` not empty).
+    static bool MouseKeyMapFits(const QMap<uint16_t, QString> &map, const QSet<uint16_t> &buttons);
+    // The key addresses of the buttons the product's own configuration files give; empty when
+    // they give none.
+    QSet<uint16_t> ProductButtons() const;
     void GrabData(QByteArray &out, int &status, int expected, const uchar *request, int lengthIndex = 4,
                   int dataOffset = 5);
 

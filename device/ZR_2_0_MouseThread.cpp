@@ -440,6 +440,12 @@ bool ZR_2_0_MouseThread::WriteKeyTable()
     const MouseMacroSet macroSet = MouseMacroSet::Read(snapshot.rows, [this](const QString &name) { return MacroFile(name); });
     const QStringList &names = macroSet.sent;
     const QMap<uint16_t, QString> keys = KeyMapOf(snapshot.rows, macroSet);
+    // A configuration made for another mouse: its codes would land on places this one has no
+    // button at, its map's head included.
+    if (!MouseKeyMapFits(keys, ProductButtons())) {
+        WriteLogLine(QStringLiteral("mouse keys not written: a button of the configuration is none of this mouse's"));
+        return finish(false, MouseKeyWriteEnd::NothingWritten, 1297);
+    }
     // The macro data are checked before the key map goes out: buttons pointing at macros the
     // mouse never receives would run whatever it held before.
     QList<QByteArray> macros;

@@ -715,6 +715,16 @@ void ZR_YX_MouseThread::WriteKeys()
             state = MouseKeyWriteEnd::PartlyWritten; // the upload had begun
     };
     const MouseMacroSet macroSet = MouseMacroSet::Read(keys.rows, [this](const QString &name) { return MacroFile(name); });
+    // A configuration made for another mouse names key indices this one does not have: none of
+    // its frames goes out (said after a macro refusal, which is told first).
+    const auto foreignKeys = [&keys, buttons = ProductButtons()]() -> uint {
+        for (const MouseKeyRow &row : keys.rows)
+            if ((row.valueType == 0 || row.valueType == 1) && !buttons.isEmpty() && !buttons.contains(row.sendAddress)) {
+                WriteLogLine(QStringLiteral("second-family keys not written: key index %1 is none of this mouse's").arg(row.sendAddress));
+                return 1297;
+            }
+        return 0;
+    };
     // Key 0xFF (every button back to its own function) writes every button as the page shows
     // it: the mouse's restore-defaults command would put its firmware's table there, which need
     // not be the configuration's default codes, and its answer tells nothing of what it took.
@@ -722,6 +732,8 @@ void ZR_YX_MouseThread::WriteKeys()
         // A chosen configuration changes every button, not only the one changed last; with a
         // macro that cannot go out, none of them is written.
         reason = MacroRefusal(macroSet);
+        if (!reason)
+            reason = foreignKeys();
         if (reason) {
             state = MouseKeyWriteEnd::NothingWritten;
         } else {
@@ -740,7 +752,10 @@ void ZR_YX_MouseThread::WriteKeys()
                 found = &row;
                 break;
             }
-        if (found && found->valueType == 0) {
+        const bool uploads = found && found->valueType == 1 && !macroSet.PlaysNothing(*found);
+        if (found && !uploads && (reason = foreignKeys()) != 0) {
+            state = MouseKeyWriteEnd::NothingWritten;
+        } else if (found && found->valueType == 0) {
             writeRow(key, found->currentCode);
         } else if (found && macroSet.PlaysNothing(*found)) {
             // Every button of the emptied macro, not only this one: none may keep playing it.
@@ -750,6 +765,8 @@ void ZR_YX_MouseThread::WriteKeys()
                     ownWritten.append(row.reName);
         } else if (found) {
             reason = MacroRefusal(macroSet);
+            if (!reason)
+                reason = foreignKeys();
             if (reason)
                 state = MouseKeyWriteEnd::NothingWritten;
             else

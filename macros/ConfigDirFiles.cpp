@@ -3,6 +3,7 @@
 #include "app/CheckedSave.h"
 #include "app/QXM_Process.h"
 #include "app/SaveTemporary.h"
+#include "mouse/MouseButtonPlaces.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -126,6 +127,8 @@ uint ConfigDirFiles::RefusalTextId(Result result)
         return 763;
     case Result::Missing:
         return 764;
+    case Result::OtherProduct:
+        return 1296;
     default:
         return 139;
     }
@@ -224,6 +227,8 @@ ConfigDirFiles::Result ConfigDirFiles::Import(const QString &sourcePath, QString
     QDomDocument document;
     if (!SetXmlContent(document, content) || document.documentElement().tagName() != QLatin1String("Backinfos"))
         return Result::NotConfig;
+    if (!MouseButtonPlaces::OfProduct(m_Dir).Fits(MouseButtonPlaces::Of(document)))
+        return Result::OtherProduct;
     const Result written = CreateNew(target, content);
     if (written == Result::Ok && name)
         *name = target;

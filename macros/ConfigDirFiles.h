@@ -10,6 +10,7 @@ public:
     enum class Result {
         Ok,
         NotConfig,   // not an ".xml" file, not well-formed XML or its root is not "Backinfos"
+        OtherProduct, // its buttons are not the product's own (another mouse's pictures or addresses)
         TooLarge,    // over MaxImportSize; refused before anything is read
         BadName,     // empty, holds a dot, a path separator, a control character or a character
                      // the data file cannot hold

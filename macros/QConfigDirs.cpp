@@ -9,7 +9,9 @@
 #include "widgets/QInputDialogCopy.h"
 
 #include <QEvent>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -251,7 +253,18 @@ QString QConfigDirs::ChooseFile(const QString &exportName)
         dialog.setDefaultSuffix(QStringLiteral("xml")); // added before the dialog asks to replace
     if (NestedWait::ExecDialog(dialog) != QDialog::Accepted || wait.DeviceWent())
         return QString();
-    return dialog.selectedFiles().value(0);
+    QString chosen = dialog.selectedFiles().value(0);
+    // The dialog leaves its default suffix out when any folder of the path holds a dot: the
+    // name typed is given it here, and a file of that name is replaced only when the user says so.
+    if (save && !chosen.isEmpty() && !QFileInfo(chosen).fileName().contains(QLatin1Char('.'))) {
+        chosen += QStringLiteral(".xml");
+        MainWidget *w = MainWidget::instance();
+        if (QFileInfo::exists(chosen)
+            && (!w || w->ShowMessage(kBlueBar, GetLangText(1295).arg(QDir::toNativeSeparators(chosen)), false) != 1
+                || wait.DeviceWent()))
+            return QString();
+    }
+    return chosen;
 }
 
 void QConfigDirs::on_But_InPutFile_clicked()

@@ -88,8 +88,13 @@ QString QBackLineMange::ValueTypText(uint8_t type)
 QMap<QString, QVector<LineKeyRecord>> QBackLineMange::Read(const QString &path, QString *levelNames,
                                                            QString *images, QString *minImage)
 {
+    return ReadDocument(OpenXmlDocument(path), levelNames, images, minImage);
+}
+
+QMap<QString, QVector<LineKeyRecord>> QBackLineMange::ReadDocument(const QDomDocument &doc, QString *levelNames,
+                                                                   QString *images, QString *minImage)
+{
     QMap<QString, QVector<LineKeyRecord>> result;
-    const QDomDocument doc = OpenXmlDocument(path);
     const QDomElement root = doc.documentElement();
     if (root.tagName() != QLatin1String("Backinfos"))
         return result;

@@ -26,6 +26,9 @@ public:
     // missing or malformed file, or one whose root is not "Backinfos", gives no rows.
     QMap<QString, QVector<LineKeyRecord>> Read(const QString &path, QString *levelNames, QString *images,
                                                QString *minImage);
+    // The same of a document already read.
+    static QMap<QString, QVector<LineKeyRecord>> ReadDocument(const QDomDocument &doc, QString *levelNames,
+                                                              QString *images, QString *minImage);
     // The whole file from the three texts and the rows as the page holds them.
     bool Write(const QString &path, const QString &levelNames, const QString &images, const QString &minImage,
                const QMap<QString, QList<QLineInfo *>> &lines);

@@ -11,6 +11,7 @@
 #include "mouse/QLineInfo.h"
 #include "mouse/QLineLabelHead.h"
 #include "mouse/QBackLineMange.h"
+#include "mouse/MouseButtonPlaces.h"
 #include "macros/ConfigDirFiles.h"
 #include "app/IniOpeners.h"
 #include "app/LogWriter.h"
@@ -441,7 +442,8 @@ void QLStyleBoraWidget::ApplyKeyRecord(const LineKeyRecord &stored)
     LineKeyRecord record = stored;
     DropUnsafeMacro(record);
     for (QLineInfo *row : qAsConst(m_rows)) {
-        if (row->geometry() != record.rect)
+        // A row at the same place but of another key address is another mouse's button.
+        if (row->geometry() != record.rect || row->SendAddress() != record.sendAddress)
             continue;
         qDebug() << "datarect:" << record.rect;
         uint16_t defaultId = 0, nameId = 0;
@@ -531,12 +533,20 @@ void QLStyleBoraWidget::on_ConfigDirs_Itemclicked(QString itemtext)
         }
         return;
     }
+    // A file made for another mouse (copied into the folder by hand) would give this mouse's
+    // buttons codes at places it does not have: nothing of it is taken.
+    if (!MouseButtonPlaces::OfProduct(main->UserConfigDir()).Fits(MouseButtonPlaces::OfFile(path), false)) {
+        WriteLogLine(QStringLiteral("configuration not chosen: the buttons of %1 are not this mouse's").arg(path));
+        main->ShowMessage(QColor(178, 179, 180), GetLangText(1184).arg(itemtext) + QLatin1Char(' ') + GetLangText(1297), true);
+        return;
+    }
     if (TakeNotStored()) // the rows take the chosen configuration's keys
         main->ShowBottomTip(GetLangText(297), GetLangText(1162));
     // Stored as in use only once the mouse has taken it (on_KeyWriteEnded); until then the
     // page's saves go to the chosen file.
     const QString previous = m_choice.name.isEmpty() ? CurrentConfigName() : m_choice.previous;
-    m_choice = PendingChoice{itemtext, previous, 0};
+    std::unique_ptr<QSettings> ini(main->OpenProductDataIni());
+    m_choice = PendingChoice{itemtext, previous, 0, ini ? ini->fileName() : QString()};
     main->ShowPageMask();
     ApplyConfiguration(itemtext);
     SaveAndSend(true, true);
@@ -561,10 +571,10 @@ QString QLStyleBoraWidget::ConfigInUse()
     return m_choice.name.isEmpty() ? CurrentConfigName() : m_choice.name;
 }
 
-bool QLStyleBoraWidget::StoreInUse(const QString &name)
+bool QLStyleBoraWidget::StoreInUse(const QString &name, const QString &dataIni)
 {
     MainWidget *main = MainWidget::instance();
-    std::unique_ptr<QSettings> ini(main ? main->OpenProductDataIni() : nullptr);
+    std::unique_ptr<QSettings> ini(!dataIni.isEmpty() ? OpenIniFile(dataIni) : main ? main->OpenProductDataIni() : nullptr);
     if (!ini)
         return false;
     ini->setValue(QStringLiteral("default/UserConfig"), name);
@@ -576,15 +586,24 @@ bool QLStyleBoraWidget::StoreInUse(const QString &name)
 
 void QLStyleBoraWidget::on_KeyWriteEnded(const MouseKeyWriteEnd &end)
 {
-    if (!m_choice.ticket || end.ticket < m_choice.ticket)
+    const bool left = m_left.ticket && end.ticket == m_left.ticket;
+    if (!left && (!m_choice.ticket || end.ticket < m_choice.ticket))
         return; // no choice waits for this write
-    const PendingChoice choice = std::exchange(m_choice, PendingChoice());
+    const PendingChoice choice = std::exchange(left ? m_left : m_choice, PendingChoice());
     MainWidget *main = MainWidget::instance();
-    if (!main || HID_API::PageDeviceGoing())
-        return; // the mouse went: nothing of its choice is stored
+    if (left || !main || HID_API::PageDeviceGoing()) {
+        // The mouse or its page went after the write had gone out: what the mouse took decides,
+        // and with no page to say it on, the log says it.
+        const bool taken = end.state == MouseKeyWriteEnd::Written;
+        const bool stored = taken && StoreInUse(choice.name, choice.dataIni);
+        WriteLogLine(stored ? QStringLiteral("configuration %1 in use: the mouse took it, its page had gone").arg(choice.name)
+                     : taken ? QStringLiteral("configuration %1 taken by the mouse, its page gone, but not stored as in use").arg(choice.name)
+                             : QStringLiteral("configuration %1 not chosen: the mouse did not take it, its page had gone").arg(choice.name));
+        return;
+    }
     const QColor grey(178, 179, 180);
     if (end.state == MouseKeyWriteEnd::Written) {
-        if (StoreInUse(choice.name))
+        if (StoreInUse(choice.name, choice.dataIni))
             return;
         // The mouse has the choice but the data file still names the one in use: both go back.
         WriteLogLine(QStringLiteral("configuration %1 not stored as in use; %2 sent again").arg(choice.name, choice.previous));
@@ -835,7 +854,9 @@ void QLStyleBoraWidget::on_ClearItems()
     qDeleteAll(columns);
     m_ConfigLists.clear();
     m_ConfigDirs->List()->clear();
-    m_choice = PendingChoice(); // a choice of the mouse that went is not taken
+    // A choice whose write went out is answered still: the mouse may have taken it before it went.
+    m_left = m_choice.ticket ? m_choice : PendingChoice();
+    m_choice = PendingChoice();
     TakeKeySnapshot();
 }
 

@@ -133,7 +133,8 @@ private:
     // A chosen configuration becomes the one in use once its write has ended well; otherwise the
     // page shows the one in use again and says what was refused.
     void on_KeyWriteEnded(const MouseKeyWriteEnd &end);
-    bool StoreInUse(const QString &name);
+    // Names the configuration in use in the product's data file (that of the choice when given).
+    bool StoreInUse(const QString &name, const QString &dataIni = QString());
     // The rows take the stored keys of a configuration's file.
     void ApplyConfiguration(const QString &name);
 
@@ -162,6 +163,10 @@ private:
         QString name;     // shown on the page, not yet stored as in use
         QString previous; // the one in use
         uint64_t ticket = 0; // the send that answers it; 0 until it went
+        QString dataIni;     // the product's data file, where it is stored as in use
     } m_choice;
+    // A choice whose write had gone out when the page was left: its mouse may have taken it
+    // before it went, and then it is stored all the same.
+    PendingChoice m_left;
     QConfigDirs *m_ConfigDirs = nullptr;
 };

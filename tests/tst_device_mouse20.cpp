@@ -517,6 +517,13 @@ void TestDeviceMouse20::keyMapReport()
     QVERIFY(emu::TrafficLog(m_node, Traffic::SendFeature).isEmpty());
     QCOMPARE(shown.count(), 1);
     QCOMPARE(m_worker->m_TaskCode.load(), uint8_t(0));
+    // a row in the map's head (another mouse's key index): nothing goes out, and why is said
+    delete m_tab;
+    SetRows({Row(8, "00010004"), Row(0, "01010000")});
+    QSignalSpy box(m_worker, &QHid_Work_Interface::MessgBox);
+    QVERIFY(!m_worker->WriteKeyTable());
+    QVERIFY(emu::TrafficLog(m_node, Traffic::SendFeature).isEmpty());
+    QTRY_VERIFY(box.count() == 1 && box.at(0).at(0).toString() == GetLangText(1297));
 }
 
 void TestDeviceMouse20::macroEntriesAndBlock()

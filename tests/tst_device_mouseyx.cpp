@@ -688,6 +688,7 @@ void TestDeviceMouseYx::macrosRefused_data()
     QTest::newRow("malformed macro file") << 1 << 179u;
     QTest::newRow("one of two macros missing") << 2 << 179u;
     QTest::newRow("macros past 64 KiB together") << 3 << 131u;
+    QTest::newRow("a key index the mouse does not have") << 4 << 1297u;
 }
 
 void TestDeviceMouseYx::macrosRefused()
@@ -706,6 +707,11 @@ void TestDeviceMouseYx::macrosRefused()
             if (i > 2)
                 rows << MacroRow(uint16_t(i), QStringLiteral("m%1").arg(i));
         }
+    }
+    if (fault == 4) { // both macros there; a button of another mouse beside them
+        WriteMacro(QStringLiteral("m1"), Pattern(20, 1), 1, 1);
+        WriteMacro(QStringLiteral("m2"), Pattern(20, 2), 1, 1);
+        rows << KeyRow(9, QStringLiteral("01010000"));
     }
     Rows(rows, 2);
     QSignalSpy boxes(m_worker, &QHid_Work_Interface::MessgBox);

@@ -661,14 +661,20 @@ void TestDeviceTransport::mouseFeatureFrames()
     QCOMPARE(id, QStringLiteral("3A7C02010001"));
     // the mouse key map: header, entries, sum over bytes 2 .. 4n+9
     QMap<uint16_t, QString> map;
-    map.insert(10, QStringLiteral("0x01020304"));
-    map.insert(14, QStringLiteral("a0b"));
     emu::ClearTraffic();
+    for (const uint16_t outside : {4, 10}) { // in the map's head; between two buttons: nothing goes out
+        map.insert(outside, QStringLiteral("01010000"));
+        QVERIFY(!w->WriteMouseKeyMap(map));
+        map.clear();
+    }
+    QVERIFY(emu::TrafficLog(m_node, Traffic::SendFeature).isEmpty());
+    map.insert(8, QStringLiteral("0x01020304"));
+    map.insert(12, QStringLiteral("a0b"));
     QVERIFY(w->WriteMouseKeyMap(map));
     const auto keyMap = emu::TrafficLog(m_node, Traffic::SendFeature);
     QCOMPARE(keyMap.size(), 2); // the awake test, then the map
     const QByteArray rep = keyMap[1].bytes;
-    QCOMPARE(rep.mid(10, 8), QByteArray::fromHex("0102030400000a0b"));
+    QCOMPARE(rep.mid(8, 8), QByteArray::fromHex("0102030400000a0b"));
     unsigned sum = 0;
     for (int i = 2; i < 4 * 2 + 10; ++i)
         sum += uint8_t(rep[i]);

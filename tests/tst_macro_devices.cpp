@@ -139,21 +139,22 @@ void TestMacroDevices::recordedMacroReachesTheMouse()
 
     // Assigned to a button: the mouse takes exactly the saved records.
     LineKeyRecord row;
-    row.sendAddress = 3;
+    const uint16_t at = second ? 3 : 20, fireAt = second ? 7 : 36; // buttons of each mouse
+    row.sendAddress = at;
     row.defaultCode = QStringLiteral("01010000");
     row.valueType = 1;
     row.reName = QStringLiteral("rt");
     auto *column = new QGradualChangeLine(Tab()->m_LStyleBoraWidget);
     column->SetColumnName(QStringLiteral("L"));
     LineKeyRecord fire = row; // a second button of the same macro
-    fire.sendAddress = 40;
+    fire.sendAddress = fireAt;
     column->SetLines({row, fire});
-    Tab()->m_CurrentKeyIndex = 3; // the button the drop went to
+    Tab()->m_CurrentKeyIndex = uchar(at); // the button the drop went to
     Tab()->m_LStyleBoraWidget->on_LineValueDtdaChange();
     QVERIFY(Idle());
     QVERIFY2(Wire().contains(first), Wire().toHex().constData());
     // The button's code: macro, loop, three times, the first macro sent.
-    QCOMPARE((m20 ? m20->KeyAt(3) : myx->KeyAssignments().value(3)).toHex(), QByteArray("03010300"));
+    QCOMPARE((m20 ? m20->KeyAt(at) : myx->KeyAssignments().value(at)).toHex(), QByteArray("03010300"));
 
     // Edited and saved again: after Yes the mouse has the new records.
     MessageAnswerer yes(true);
@@ -173,8 +174,8 @@ void TestMacroDevices::recordedMacroReachesTheMouse()
     m_main->on_TabChangeEditkeysDefinition("rt", true);
     QEditPage::Instance()->findChild<QPushButton *>("ButSeSet")->click();
     QVERIFY(Idle());
-    QCOMPARE((m20 ? m20->KeyAt(40) : myx->KeyAssignments().value(3) + myx->KeyAssignments().value(40)).toHex(),
-             QByteArray(m20 ? "01010000" : "0101000001010000")); // the map's 3 is the QM8's header
+    QCOMPARE((m20 ? m20->KeyAt(fireAt) : myx->KeyAssignments().value(at) + myx->KeyAssignments().value(fireAt)).toHex(),
+             QByteArray(m20 ? "01010000" : "0101000001010000")); // the QM8's page holds a row of its own at 20
     QTRY_VERIFY(yes.shown().endsWith(GetLangText(1183).arg("rt")));
 }
 

@@ -53,6 +53,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 // What the workers take of each row: address, type, and the code or, for a macro, its name.
@@ -215,6 +216,31 @@ void TstMouseKeyPage::choiceAndDropReachTheMouse()
     OpenMouse(second);
     QCOMPARE(Frame()->Pages()->count(), 2);
     QCOMPARE(Frame()->LineValues().size(), 8);
+    // The other mouse's own configuration, imported or copied in by hand and chosen: refused, with
+    // nothing stored and nothing written to the mouse.
+    const auto mouseKeys = [&] {
+        QByteArray keys = second ? QByteArray() : m20->KeyImage().toHex();
+        for (const uint8_t key : second ? myx->KeyAssignments().keys() : QList<uint8_t>())
+            keys += QByteArray::number(key) + ':' + myx->KeyAssignments().value(key).toHex() + ' ';
+        return keys;
+    };
+    const QByteArray keysBefore = mouseKeys();
+    const QString inUse = UserConfig();
+    QTemporaryDir outside;
+    const QString other = m_dir->filePath(QStringLiteral("Products/%1/UserConfig/Burst.xml").arg(second ? "QM8" : "QX3"));
+    QVERIFY(QFile::copy(other, outside.filePath("Other.xml")) && QFile::copy(other, Config("Copied")));
+    {
+        MessageAnswerer told(true);
+        AnswerFile(outside.filePath("Other.xml"));
+        Frame()->ConfigDirs()->findChild<QPushButton *>("But_InPutFile")->click();
+        QTRY_VERIFY(told.shown().contains(GetLangText(1296)));
+        Choose(QStringLiteral("Copied"));
+        QVERIFY(Idle());
+        QTRY_VERIFY(told.shown().contains(GetLangText(1184).arg("Copied") + ' ' + GetLangText(1297)));
+    }
+    QVERIFY(!QFile::exists(Config("Other")));
+    QCOMPARE(UserConfig(), inUse);
+    QCOMPARE(mouseKeys(), keysBefore);
 
     // The user's configuration with a macro row: every button as stored, saved as shown.
     Choose(QStringLiteral("Burst"));
@@ -372,19 +398,22 @@ void TstMouseKeyPage::choiceAndDropReachTheMouse()
     QVERIFY(Idle());
     QTRY_COMPARE(UserConfig(), QStringLiteral("Base"));
     useDefaultKeys(QStringLiteral("Base")); // in use: the factory rows of every button
-    // the mouse takes a choice and goes, while a question is open, before its answer arrives: not stored
+    // the mouse takes a choice and goes before its answer arrives, while a question is open (the
+    // second family) or none: stored as in use, and the log says it
     emu::Knobs going;
     going.unplugAfterWrites = second ? 8 : 1; // the key writes of a configuration without macros
     mouse->setKnobs(going);
     {
-        NestedWait::Scope question;
+        std::optional<NestedWait::Scope> question;
+        if (second)
+            question.emplace();
         Choose(QStringLiteral("Mine")); // all its rows the factory ones: no macros
         QVERIFY(Idle());
-        QTRY_COMPARE(Frame()->ConfigInUse(), QStringLiteral("Base")); // answered, after the mouse went
-        QVERIFY(HID_API::PageDeviceGoing());
+        QTRY_COMPARE(UserConfig(), QStringLiteral("Mine")); // answered, after the mouse went
+        QVERIFY(!second || HID_API::PageDeviceGoing());
     }
     QTRY_VERIFY(Frame()->LineValues().isEmpty());
-    QCOMPARE(UserConfig(), QStringLiteral("Base"));
+    QVERIFY(m_dir->readFile("Log.txt").contains("configuration Mine in use: the mouse took it, its page had gone"));
 }
 
 void TstMouseKeyPage::damagedConfigurations()
@@ -595,10 +624,11 @@ void TstMouseKeyPage::userWalk()
     QConfigList *profiles = Frame()->ConfigLists().at(3); // follows the panel
     QVERIFY(profiles->FindItem("Kept") && !profiles->FindItem("Spare"));
     QTemporaryDir outside;
-    AnswerFile(outside.filePath("Out")); // typed without ".xml": the file still gets it
+    QVERIFY(QDir(outside.path()).mkdir("my.files"));
+    AnswerFile(outside.filePath("my.files/Out")); // typed without ".xml", in a folder with a dot: the file still gets it
     click("But_OutFile");
     QCOMPARE(m_dir->readFile("Products/QM8/UserConfig/Kept.xml"), m_dir->readFile("Products/QM8/UserConfig/Base/Base.xml"));
-    QFile out(outside.filePath("Out.xml"));
+    QFile out(outside.filePath("my.files/Out.xml"));
     QVERIFY(out.open(QIODevice::ReadOnly));
     QCOMPARE(out.readAll(), m_dir->readFile("Products/QM8/UserConfig/Kept.xml"));
     QVERIFY(QFile::copy(Config("Burst"), outside.filePath("Night.xml")));
