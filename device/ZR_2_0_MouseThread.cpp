@@ -8,13 +8,13 @@
 #include "device/ByteTools.h"
 #include "device/DeviceRecord.h"
 #include "device/DpiConfigRecord.h"
+#include "device/FactoryKeyRows.h"
 #include "device/MouseConfigRecord.h"
 #include "device/MouseMacroSet.h"
 #include "device/MouseParamFile.h"
 #include "device/QDpiConfigMange.h"
 #include "device/ZR_2_0_KeyboradThread.h"
 #include "macros/QJsonConfing.h"
-#include "mouse/QBackLineMange.h"
 #include "mouse/QLStyleBoraWidget.h"
 #include "platform/HidPlatform.h"
 
@@ -394,7 +394,7 @@ void ZR_2_0_MouseThread::RecoverConfig()
     // encodes them: a data file kept from an older program folder may lack buttons or the count
     // and length of the map. Its table goes out only where no factory rows are there to show.
     MouseMacroSet none;
-    const QList<MouseKeyRow> factory = FactoryKeyRows(none);
+    const QList<MouseKeyRow> factory = FactoryKeyRows(ProductFolder(), none);
     if (!factory.isEmpty()) {
         std::lock_guard<DeviceIoLock> lock(d->io);
         if (!WriteMouseKeyMap(KeyMapOf(factory, none)))
@@ -515,26 +515,6 @@ QMap<uint16_t, QString> ZR_2_0_MouseThread::KeyMapOf(const QList<MouseKeyRow> &r
                                                        EntryByte(macroSet.sent.indexOf(row.reName))));
     }
     return keys;
-}
-
-QList<MouseKeyRow> ZR_2_0_MouseThread::FactoryKeyRows(MouseMacroSet &macros) const
-{
-    QList<MouseKeyRow> rows;
-    const QString folder = ProductFolder();
-    if (!IsSafeFileComponent(folder))
-        return rows;
-    const QString path = QStringLiteral("%1/Products/%2/UserConfig/Base/Base.xml").arg(AppDirPath(), folder);
-    // Pictures in name order, rows in row order: the order the page hands its rows over in.
-    for (const QVector<LineKeyRecord> &picture : QBackLineMange().Read(path, nullptr, nullptr, nullptr)) {
-        for (const LineKeyRecord &r : picture) {
-            const QString code = !r.reName.isEmpty() && !r.recode.isEmpty() ? r.recode : r.defaultCode;
-            rows.append({r.sendAddress, r.valueType, code, r.reName, r.defaultCode});
-            // a restore sends no macro data: such a button keeps its own function
-            if (r.valueType == 1 && !macros.empty.contains(r.reName))
-                macros.empty.append(r.reName);
-        }
-    }
-    return rows;
 }
 
 void ZR_2_0_MouseThread::SynchronizingDeviceData()

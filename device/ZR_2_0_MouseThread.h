@@ -59,9 +59,6 @@ private:
     // The 0x01 key map of button rows: a key row's code, a macro row's run mode and number in
     // the macros sent, and the button's own function where its macro plays nothing.
     QMap<uint16_t, QString> KeyMapOf(const QList<MouseKeyRow> &rows, const MouseMacroSet &macroSet) const;
-    // The product's factory profile as the page shows it, in the page's row order; macros of
-    // its rows are added to macros.empty (a restore sends no macro data). Empty without it.
-    QList<MouseKeyRow> FactoryKeyRows(MouseMacroSet &macros) const;
     bool SendImage(QByteArray image);
     bool Transaction(QByteArray &buffer, int waitMs);
 };

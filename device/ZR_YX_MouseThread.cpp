@@ -7,6 +7,7 @@
 #include "app/ProductCatalogue.h"
 #include "device/ByteTools.h"
 #include "device/DeviceRecord.h"
+#include "device/FactoryKeyRows.h"
 #include "device/MouseConfigRecord.h"
 #include "device/MouseMacroSet.h"
 #include "device/MouseParamFile.h"
@@ -191,9 +192,36 @@ bool ZR_YX_MouseThread::CheckOnline()
     return true;
 }
 
-void ZR_YX_MouseThread::ResetDevice()
+bool ZR_YX_MouseThread::ResetDevice()
 {
-    Exchange(Frame(Bytes({0x50, 0x00, 0x0F, 0x06, 0xFF})), nullptr, 100, false);
+    return Exchange(Frame(Bytes({0x50, 0x00, 0x0F, 0x06, 0xFF})), nullptr, 100, false);
+}
+
+void ZR_YX_MouseThread::RecoverConfig()
+{
+    DeviceRecord *c = m_CommandDevice;
+    m_TaskCode = 0;
+    if (!c || !CheckOnline()) {
+        WriteLogLine(QStringLiteral("second-family restore: the mouse is not there to take it"));
+        return;
+    }
+    Q_EMIT ShowBusy();
+    if (ResetDevice()) {
+        // The reset leaves the buttons as the firmware has them, which need not be the factory
+        // profile the page shows afterwards: each gets its row, as "Use default keys" writes it.
+        MouseMacroSet none;
+        for (const MouseKeyRow &row : FactoryKeyRows(ProductFolder(), none)) {
+            if (row.sendAddress > 0xFF || (row.valueType != 0 && row.valueType != 1))
+                continue;
+            const QString code = none.PlaysNothing(row) ? MouseMacroSet::OwnCode(row) : row.currentCode;
+            if (!WriteKeyRow(static_cast<uint8_t>(row.sendAddress), code) && !c->handle)
+                break; // gone: nothing more would arrive
+        }
+    } else {
+        WriteLogLine(QStringLiteral("second-family factory reset not sent: ") + c->LastError());
+    }
+    ReadSettings();
+    Q_EMIT HideBusy();
 }
 
 void ZR_YX_MouseThread::ApplyDefaults()
@@ -390,15 +418,16 @@ void ZR_YX_MouseThread::SynchronizingDeviceData()
         std::unique_lock<std::mutex> lock(m_arrivalLock);
         m_arrivalEnded.wait_for(lock, std::chrono::seconds(10), [this] { return !m_arrivalPending; });
     }
+    ReadSettings();
+    if (MainWidget *main = MainWidget::instance())
+        main->EndSyncWait();
+}
+
+void ZR_YX_MouseThread::ReadSettings()
+{
     DeviceRecord *c = m_CommandDevice;
-    auto endWait = [] {
-        if (MainWidget *main = MainWidget::instance())
-            main->EndSyncWait();
-    };
-    if (!c) {
-        endWait();
+    if (!c)
         return;
-    }
     const uint8_t s = c->connectionState;
     bool ok = s != StateNone && s != StateWirelessAsleep;
     QByteArray info, image;
@@ -418,7 +447,6 @@ void ZR_YX_MouseThread::SynchronizingDeviceData()
             WriteLogLine(QStringLiteral("second-family settings read failed: ") + c->LastError());
         std::atomic_store(&c->mouseData, std::shared_ptr<MouseConfigRecord>());
     }
-    endWait();
 }
 
 bool ZR_YX_MouseThread::ParseConfigText(const QByteArray &image, const QByteArray &info)

@@ -35,7 +35,9 @@ public:
     // The selected button's assignment; for a macro row every macro row's macro is uploaded first.
     void WriteKeys() override;
     void WriteDpiTable() override;
-    void RecoverConfig() override { ResetDevice(); }
+    // The factory reset, then every button of the factory profile in its own key frame, then the
+    // settings read back: the pages show what the mouse holds, not what it held before.
+    void RecoverConfig() override;
     void ApplyDefaults() override;
     void SynchronizingDeviceData() override;
     void SetParam(uchar code, uint v1, uint v2, uint v3, uint v4, uint v5, uint v6) override;
@@ -43,7 +45,8 @@ public:
     void StopListening() override;
 
     bool IsDeviceOnline();
-    void ResetDevice();
+    // False when the reset frame did not go out.
+    bool ResetDevice();
 
 private:
     std::mutex m_arrivalLock;
@@ -78,6 +81,8 @@ protected:
 
 private:
     bool SendStages();
+    // The information and settings blocks into a new record; a failed read leaves none.
+    void ReadSettings();
     // WaitReady until it succeeds, waitMs after each poll, at most 11 polls; logs when the mouse
     // never got ready. The caller goes on either way.
     void PollReady(int waitMs, const QString &after);

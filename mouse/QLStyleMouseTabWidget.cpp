@@ -765,6 +765,13 @@ void QLStyleMouseTabWidget::on_ButResetConfigClicked()
     device = CurrentDevice();
     if (!main || !device || !m_loaded || fill != m_fill || HID_API::PageDeviceGoing())
         return;
+    // The mouse takes its factory stages, which no preset need hold: the DPI page shows the
+    // mouse's own until a preset is chosen. Forgetting first is true whatever follows; not
+    // recorded, the mouse is not reset under a page that would name the old preset.
+    if (!QQuorixStyDpiPage::ForgetChosenPreset()) {
+        main->ShowMessage(kGreyBar, CheckedSave::FailureText(CheckedSave::Settings), true);
+        return;
+    }
     // The base profile is replaced whole, and only when its source is there to replace it. One
     // that cannot be stored stops the reset: the mouse is not reset under a profile that is not.
     const QString dir = main->ProductDir() + QStringLiteral("/UserConfig");

@@ -250,7 +250,9 @@ void QQuorixStyDpiPage::on_LanguageChange()
     Label_DPI_Count->setText(QStringLiteral("DPI ") + GetLangText(377));
     // The preset shown keeps its name in the new language.
     QListWidgetItem *shown = ConfigList->currentItem();
-    LabelDPIFileName->setText(shown ? QPresetNameDelegate::DisplayName(shown->text()) : GetLangText(381) + QStringLiteral("1"));
+    // No preset named while the mouse's own stages are shown.
+    LabelDPIFileName->setText(shown ? QPresetNameDelegate::DisplayName(shown->text())
+                                    : ConfigList->count() ? QString() : GetLangText(381) + QStringLiteral("1"));
     // The limits of a loaded mouse stay as they are shown.
     uint max = 0, min = 0;
     ShowLimits(&max, &min);
@@ -630,14 +632,17 @@ void QQuorixStyDpiPage::InitPage()
         if (file.completeSuffix() == QLatin1String("ini") && file.baseName() != QLatin1String("Base"))
             names << file.baseName();
     // The page shows the preset the mouse was given last, as its file holds it; the first preset
-    // when that one is gone or is not this product's. Showing it sends and writes nothing.
+    // when that one is gone or is not this product's. Showing it sends and writes nothing. After
+    // a restore the mouse holds stages of no preset: they are shown, and no preset is named.
+    const bool mouseOwn = MouseHoldsNoPreset();
     QString shown;
     for (const QString &name : {ChosenPresetName(), FirstPreset})
-        if (shown.isEmpty() && !name.isEmpty() && names.contains(name) && LoadPreset(PresetPath(name)))
+        if (!mouseOwn && shown.isEmpty() && !name.isEmpty() && names.contains(name) && LoadPreset(PresetPath(name)))
             shown = name;
     if (shown.isEmpty()) {
         ApplyBaseLists();
-        shown = FirstPreset;
+        if (!mouseOwn)
+            shown = FirstPreset;
         // Only a missing first preset is made, from the mouse's stages the page shows.
         if (!names.contains(FirstPreset)) {
             QDir().mkpath(dir);
@@ -649,7 +654,7 @@ void QQuorixStyDpiPage::InitPage()
     }
     MarkMouseStage();
     ConfigList->addItems(SortPresetNames(names));
-    QListWidgetItem *current = FindPreset(shown);
+    QListWidgetItem *current = shown.isEmpty() ? nullptr : FindPreset(shown);
     // A first preset that could not be made is not named as if it were stored.
     LabelDPIFileName->setText(current ? QPresetNameDelegate::DisplayName(shown) : QString());
     if (current)
@@ -662,6 +667,26 @@ QString QQuorixStyDpiPage::ChosenPresetName()
     MainWidget *main = MainWidget::instance();
     const std::unique_ptr<QSettings> ini(main ? main->OpenMouseParamConfig() : nullptr);
     return ini ? DpiPresetFile::Text(*ini, QStringLiteral("DpiPreset/name")) : QString();
+}
+
+bool QQuorixStyDpiPage::MouseHoldsNoPreset()
+{
+    MainWidget *main = MainWidget::instance();
+    const std::unique_ptr<QSettings> ini(main ? main->OpenMouseParamConfig() : nullptr);
+    const QString key = QStringLiteral("DpiPreset/name");
+    return ini && ini->contains(key) && DpiPresetFile::Text(*ini, key).isEmpty();
+}
+
+bool QQuorixStyDpiPage::ForgetChosenPreset()
+{
+    MainWidget *main = MainWidget::instance();
+    if (!main || MouseHoldsNoPreset())
+        return true;
+    const std::unique_ptr<QSettings> ini(main->OpenMouseParamConfig());
+    if (!ini)
+        return true;
+    ini->setValue(QStringLiteral("DpiPreset/name"), QString()); // recorded, naming none
+    return CheckedSave::SyncSettings(*ini);
 }
 
 void QQuorixStyDpiPage::RecordChosenPreset(const QString &name)
@@ -765,9 +790,11 @@ bool QQuorixStyDpiPage::LoadPreset(const QString &path)
 
 bool QQuorixStyDpiPage::SavePresetFile()
 {
-    if (ConfigList->count() == 0)
+    // With no preset in use (the mouse's own stages after a restore) a change goes to the mouse
+    // only: no preset the user did not choose is written.
+    QListWidgetItem *item = ConfigList->currentItem();
+    if (!item)
         return true;
-    QListWidgetItem *item = ConfigList->currentItem() ? ConfigList->currentItem() : ConfigList->item(0);
     m_notStored = !SavePreset(PresetPath(item->text()));
     if (!m_notStored)
         return true;
@@ -886,6 +913,8 @@ void QQuorixStyDpiPage::on_ButResetConfig_clicked()
     QListWidgetItem *target = ConfigList->currentItem();
     if (!target && !ConfigList->selectedItems().isEmpty())
         target = ConfigList->selectedItems().first();
+    if (!target)
+        target = FindPreset(FirstPreset); // the mouse's own stages shown: the one that takes the defaults
     if (!main || !target || !CurrentDevice())
         return;
     const QString name = target->text();

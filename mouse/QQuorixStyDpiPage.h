@@ -37,9 +37,13 @@ public:
     static const QString FirstPreset; // "灵敏度预设1": never deleted nor renamed
 
     // Called by the mouse page.
-    // Showing the tab: lists the presets and shows the one chosen last as stored. It writes
-    // nothing but the first preset, and that only where there is none yet.
+    // Showing the tab: lists the presets and shows the one chosen last as stored, or, while the
+    // mouse holds stages of no preset, its own stages with no preset named. It writes nothing but
+    // the first preset, and that only where there is none yet.
     void InitPage();
+    // A restore gives the mouse stages of no preset: the record names none until a preset is
+    // chosen. False when the record could not be written.
+    static bool ForgetChosenPreset();
     void SetDpiRange(uint max, uint min);
     // The rows hold an edit their preset refused to store (the next save stores it); the mouse
     // page's leave takes it.
@@ -164,6 +168,8 @@ private:
     // The preset the mouse was given last, as recorded in the mouse settings file (empty when
     // none is recorded).
     static QString ChosenPresetName();
+    // The record names no preset (after a restore).
+    static bool MouseHoldsNoPreset();
     // Records the preset the mouse was given last; a failed write is said.
     void RecordChosenPreset(const QString &name);
     // The same, saying nothing: false when the record could not be written.

@@ -63,7 +63,7 @@ const QList<SweepRow> &Rows()
         {YxReadAll, "second family read-all", {FailFeature, Unplug, Slow, Plain}, 3},
         {YxSetParam, "second family setting", {FailFeature, Unplug, Slow, Plain}, 1},
         {YxStages, "second family DPI stages", {FailFeature, Unplug, Slow, Plain}, 2},
-        {YxReset, "second family factory reset", {FailFeature, Slow}, 0},
+        {YxReset, "second family factory restore", {FailFeature, Unplug, Slow, Plain}, 3},
         {YxDefaults, "second family defaults", {FailFeature, Unplug, Slow, Plain}, 1},
         {YxKeys, "second family key", {FailFeature, Unplug, Slow, Plain}, 1},
         {YxMacro, "second family macro upload", {LostReply, FailFeature, Unplug, Slow, Plain}, 5},
@@ -290,9 +290,9 @@ bool TestDeviceFaultSweep::Run(Path path)
         m_rec->mouseData->currentStage = 1;
         yx->WriteDpiTable();
         return second->Image().mid(11, 4) == QByteArray::fromHex("13002700") && uint8_t(second->Image().at(2)) == 0x12;
-    case YxReset:
-        yx->ResetDevice();
-        return second->FactoryResets() == 1;
+    case YxReset: // the factory buttons written, the settings read back
+        yx->RecoverConfig();
+        return second->FactoryResets() == 1 && second->KeyAssignments().size() == 8 && m_rec->mouseData;
     case YxDefaults:
         yx->ApplyDefaults();
         return second->DefaultRestores() == 1;

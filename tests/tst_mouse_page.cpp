@@ -13,6 +13,7 @@
 #include "device/MouseConfigRecord.h"
 #include "device/QHID_TempWokThred.h"
 #include "device/QHid_Threads_Manage.h"
+#include "device/QHid_Work_Interface.h"
 #include "device/QKeyLableItem.h"
 #include "device/ZR_DLL_MouseThread.h"
 #include "macros/ConfigDirFiles.h"
@@ -22,6 +23,7 @@
 #include "mouse/QGradualChangeLine.h"
 #include "mouse/QItemInputWin.h"
 #include "mouse/QLStyleBoraWidget.h"
+#include "mouse/QLineInfo.h"
 #include "mouse/QLStyleMouseTabWidget.h"
 #include "mouse/QQuorixStyDpiPage.h"
 #include "mouse/QReghtListWidget.h"
@@ -936,6 +938,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("stored"); // the base profile can be written
         QTest::newRow("cancel") << false << false << true << true;
         QTest::newRow("yes, second family") << true << true << true << true;
+        QTest::newRow("yes, second family receiver") << true << true << true << true;
+        QTest::newRow("yes, receiver") << false << true << true << true;
         QTest::newRow("yes, no base profile shipped") << false << true << false << true;
         QTest::newRow("yes, base profile not stored") << false << true << true << false;
     }
@@ -945,12 +949,23 @@ private Q_SLOTS:
         QFETCH(bool, yes);
         QFETCH(bool, source);
         QFETCH(bool, stored);
-        Open(second);
+        Open(second, QString::fromLatin1(QTest::currentDataTag()).contains(QLatin1String("receiver")));
+        // the mouse given other stages, held by the first preset, and another sleep time
+        Tab()->butlefit_on_buttonClicked(1);
+        Dpi()->Rows().at(0)->DpiEdit1->setText(QStringLiteral("5000"));
+        QTest::keyClick(Dpi()->Rows().at(0)->DpiEdit1, Qt::Key_Return);
+        Release(Tab()->SleepSlider, 450);
+        QVERIFY(Idle());
+        const QString first = QStringLiteral("Products/%1/DpiConfig/%2.ini").arg(m_product, QQuorixStyDpiPage::FirstPreset);
+        const QByteArray preset = m_dir->readFile(first);
+        QVERIFY(preset.contains("5000") && Wire().values.contains(5000));
+        const int writes = m20 ? m20->ImageWrites() : 0;
+        emu::ClearTraffic();
         const QString base = QStringLiteral("Products/%1/UserConfig/Base.xml").arg(m_product);
         const QString shipped = QStringLiteral("Products/%1/UserConfig/Base/Base.xml").arg(m_product);
-        const QByteArray before = m_dir->readFile(base);
+        const QByteArray before = m_dir->readFile(base), factory = m_dir->readFile(shipped) + "<!-- shipped -->";
         if (source)
-            QVERIFY(m_dir->writeFile(shipped, "<changed/>"));
+            QVERIFY(m_dir->writeFile(shipped, factory));
         else
             QVERIFY(m_dir->removeFile(shipped));
         const QString data = m_dir->filePath(QStringLiteral("Products/%1/%1_data.ini").arg(m_product));
@@ -968,7 +983,7 @@ private Q_SLOTS:
         QCOMPARE(busyLate, yes);
         QVERIFY(answer.shown().contains(GetLangText(357)));
         QVERIFY(Idle());
-        QCOMPARE(m_dir->readFile(base), yes && source ? QByteArray("<changed/>") : before);
+        QCOMPARE(m_dir->readFile(base), yes && source ? factory : before);
         // the page opens next the profile whose buttons the mouse now plays
         QCOMPARE(QSettings(data, QSettings::IniFormat).value("default/UserConfig").toString(), yes && source ? "Base" : "Burst");
         QCOMPARE(m_main->TabWidget()->currentIndex(), yes ? 0 : 1);
@@ -977,7 +992,31 @@ private Q_SLOTS:
         else if (second)
             QCOMPARE(myx->FactoryResets(), 1);
         else
-            QCOMPARE(m20->ImageWrites(), 1); // the factory image of the product data
+            QCOMPARE(m20->ImageWrites(), writes + 1); // the factory image of the product data
+        if (!yes)
+            return;
+        // the settings page shows them as the mouse holds them, with no read of its own
+        Tab()->ConfigMouse(Record().get());
+        QCOMPARE(Tab()->SleepSlider->Value(), 10u * (second ? uint8_t(myx->Image()[8]) / 2u : uint8_t(m20->Image()[82])));
+        // the pages opened next, and again: the mouse's stages, count and current stage, no
+        // preset named, the preset file as it was; the buttons as the page shows them
+        for (int open = 0; open < 2; ++open) {
+            Tab()->ButExit_on_clicked();
+            QCOMPARE(Api()->SelectDevice(Api()->TileMap().value(m_node)), 0);
+            QVERIFY(Idle());
+            m_main->OpenMousePage(m_product), Tab()->ConfigMouse(Record().get());
+            Tab()->butlefit_on_buttonClicked(1);
+            const WireStages wire = Wire();
+            QCOMPARE(Dpi()->StageValues(), wire.values);
+            QCOMPARE(Dpi()->CheckedStageDpi(), wire.values.value(wire.stage - 1));
+            QCOMPARE(Dpi()->DpiCountCombox->currentText().toInt(), wire.values.size());
+            QVERIFY(!Dpi()->ConfigList->currentItem() && Dpi()->LabelDPIFileName->text().isEmpty());
+            QCOMPARE(m_dir->readFile(first), preset);
+            const QVector<QLineInfo *> buttons = Tab()->m_LStyleBoraWidget->LineValues();
+            QVERIFY(buttons.size() > 4);
+            for (QLineInfo *row : second ? buttons : QVector<QLineInfo *>())
+                QCOMPARE(myx->KeyAssignments().value(uint8_t(row->SendAddress())), HexStringToBytes(row->CurrentCode()));
+        }
     }
 
     // ---- rules without a device ----

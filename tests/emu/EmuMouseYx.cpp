@@ -51,6 +51,7 @@ MouseYx::MouseYx(bool wired)
         m_image[11 + 2 * k] = char((dpi[k] / 50 - 1) & 0xFF);
         m_image[12 + 2 * k] = char((dpi[k] / 50 - 1) >> 8);
     }
+    m_factory = m_image;
     m_info = QByteArray(20, '\0');
     for (int i = 0; i < 6; ++i)
         m_info[2 + i] = m_code.at(i); // information block 0 carries the code from reply byte 8
@@ -387,10 +388,12 @@ int MouseYx::OnSendFeature(const QByteArray &data)
             m_reply[6 + i] = i0 + i < 56 ? m_image.at(i0 + i) : '\0';
     } else if (len == 0x00 && b4 == 0x0F && b5 == 0x06 && (b6 == 0xFF || b6 == 0x01)) {
         expectZeroFrom(7);
-        if (b6 == 0xFF)
+        if (b6 == 0xFF) {
             ++m_resets;
-        else
+            m_image = m_factory; // its settings as it left the factory; the buttons stay as they are
+        } else {
             ++m_defaults;
+        }
     } else if (len == 0x01 && b4 == 0x31 && b5 == 0x35 && (b6 == 0x08 || b6 == 0x01)) {
         expectZeroFrom(8);
         m_image[b6 == 0x08 ? 8 : 1] = data.at(7);

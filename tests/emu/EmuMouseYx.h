@@ -24,7 +24,7 @@ public:
     QByteArray Info() const;
     void SetCode(const QByteArray &six);
     void SetAwake(bool awake);
-    int FactoryResets() const;
+    int FactoryResets() const; // a reset puts back the settings the mouse was made with
     int DefaultRestores() const;
     // Reply faults: the next replies carry a wrong tag byte or a wrong sum.
     void SetBadReplyTag(bool on);
@@ -80,7 +80,7 @@ private:
     bool m_neverReady = false;
     QMap<uint8_t, QByteArray> m_keys;
     bool m_wired;
-    QByteArray m_image, m_info, m_code, m_reply;
+    QByteArray m_image, m_factory, m_info, m_code, m_reply;
     bool m_awake = true, m_badTag = false, m_badSum = false;
     int m_resets = 0, m_defaults = 0, m_delayMs = 0;
     PixArtFlash m_flash;
