@@ -229,13 +229,16 @@ void Q_YX_FW_Updata::on_finished()
     const bool geehy = !m_pixArtChosen;
     m_more = false;
     DetachEngine();
+    // A Geehy chip restarts on its own: the user is told how to bring it back.
+    const QString done = geehy ? GetLangText(410) + QStringLiteral("\n") + GetLangText(425) : GetLangText(410);
     if (!more) {
-        emit Dispmessg(GetLangText(410));
+        emit Dispmessg(done);
         emit UpdataStep(100);
+    } else if (geehy) {
+        emit Dispmessg(done);
     }
+    // Last: the manager's end step may say more of the whole update (a pair's other chip).
     emit UpdateEnded();
-    if (geehy)
-        emit Dispmessg(GetLangText(410) + QStringLiteral("\n") + GetLangText(425));
     if (more)
         emit hidedlg();
 }
