@@ -270,6 +270,7 @@ private:
     bool m_offerCountOwed = false;  // a check ran whose offers are still to be counted
     bool m_offerNoticeOwed = false; // and told (the start notice)
     bool m_offerWaitOver = false;   // answers still out after the wait are not waited for
+    bool m_offerDeferred = false;   // the count waited for an answer
     QList<Notice> m_pendingNotices;
     bool m_handlingNotices = false;
     bool m_noticesHeld = false;
