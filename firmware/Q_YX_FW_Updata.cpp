@@ -103,9 +103,13 @@ QVariantMap Q_YX_FW_Updata::EngineParams(const Target &target, const QString &pa
     map.insert("_wireless_mode", onReceiver);
     map.insert("_fw_path", path);
     map.insert("_develop_mode", false);
-    // The device the user chose, never another of the same product.
-    map.insert("_device_path", target.path);
-    map.insert("_device_port", target.port);
+    // The device the user chose, never another of the same product. Without its USB port the
+    // engine could not follow it into its bootloader (another path, other ids): it is then the
+    // only one of its product (the manager refuses the update otherwise), and any is taken.
+    if (!target.port.isEmpty()) {
+        map.insert("_device_path", target.path);
+        map.insert("_device_port", target.port);
+    }
     return map;
 }
 

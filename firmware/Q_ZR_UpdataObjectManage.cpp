@@ -28,6 +28,7 @@
 #include <QSet>
 #include <QTimer>
 #include <hidapi.h>
+#include <algorithm>
 #include <mutex>
 
 const char *const Q_ZR_UpdataObjectManage::WiredPicture = ":/new/prefix1/Imges/icons8_sugar_cube_200px.png";
@@ -169,6 +170,19 @@ bool DeviceAlive(const DeviceRecord *dev)
                 return true;
         }
     }
+    return false;
+}
+
+// A chip-family task whose device's USB port could not be read while another device of its
+// product is plugged: the engine could follow neither into its bootloader as the chosen one.
+bool Unfollowable(const DownTask *task)
+{
+    const DeviceRecord *dev = task->device;
+    if (task->type == Q_ZR_UpdataObjectManage::TaskLibrary || !dev->port.isEmpty())
+        return false;
+    for (const HidInterfaceEntry &e : EnumerateHidInterfaces(dev->vendorId, dev->productId))
+        if (InterfaceDeviceId(e.path) != dev->deviceId)
+            return true;
     return false;
 }
 
@@ -506,6 +520,20 @@ Q_ZR_UpdataObjectManage::BuffFolder Q_ZR_UpdataObjectManage::BuildBuffFolder(Dev
 
 // ---- dispatch -------------------------------------------------------------------------------
 
+namespace {
+// The dialog names the product first (its picture and text): a refusal is shown in it as well.
+QImage NameProduct(const DeviceRecord *dev)
+{
+    const bool receiver = OnReceiver(dev);
+    const QImage picture(QString::fromLatin1(receiver ? Q_ZR_UpdataObjectManage::ReceiverPicture
+                                                      : Q_ZR_UpdataObjectManage::WiredPicture));
+    QUpdataDlg::Instance()->SetProductImage(picture);
+    SetUpdateDialogProduct(QString::asprintf("   %s %x   ", qPrintable(GetLangText(receiver ? 416 : 415)),
+                                             unsigned(dev->version.load())));
+    return picture;
+}
+} // namespace
+
 void Q_ZR_UpdataObjectManage::StartUpdate(QVector<DownTask *> tasks)
 {
     tasks.removeAll(nullptr);
@@ -543,6 +571,16 @@ void Q_ZR_UpdataObjectManage::StartUpdate(QVector<DownTask *> tasks)
         // The record that named the product is gone: no placeholder or earlier product heads it.
         SetUpdateDialogProduct(QString());
         s_refusal = FailureText(420);
+        ShowRefusal();
+        return;
+    }
+    // Checked for the whole batch before anything is written: a pair's second chip is reached
+    // after the first one's restart, under another device id.
+    if (std::any_of(tasks.cbegin(), tasks.cend(), Unfollowable)) {
+        WriteLogLine(QStringLiteral("Update refused: USB port unknown, another device of the product plugged"));
+        NameProduct(tasks.first()->device);
+        FreeTasks(tasks);
+        s_refusal = FailureText(1269);
         ShowRefusal();
         return;
     }
@@ -588,13 +626,7 @@ bool Q_ZR_UpdataObjectManage::RunUpdataFile(DownTask *task, bool more)
     if (task->type != TaskLibrary && task->type != TaskPixArt && task->type != TaskGeehy)
         return false;
     DeviceRecord *dev = task->device;
-    const bool receiver = OnReceiver(dev);
-    const QImage picture(QString::fromLatin1(receiver ? ReceiverPicture : WiredPicture));
-    const QString product = QString::asprintf("   %s %x   ", qPrintable(GetLangText(receiver ? 416 : 415)),
-                                              unsigned(dev->version.load()));
-    // The dialog names the product first: a refusal is shown in it as well.
-    QUpdataDlg::Instance()->SetProductImage(picture);
-    SetUpdateDialogProduct(product);
+    const QImage picture = NameProduct(dev);
     // Only a download that completed is written to a device.
     if (task->status != DownTaskDone)
         return false;
@@ -629,6 +661,7 @@ bool Q_ZR_UpdataObjectManage::RunUpdataFile(DownTask *task, bool more)
             yx->SetDevices(nullptr, nullptr);
             return false;
         }
+
         WriteLogLine(QStringLiteral("运行原相升级文件: ") + path);
         if (more)
             yx->SetMoreToCome(true);

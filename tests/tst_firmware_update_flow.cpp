@@ -324,7 +324,8 @@ void TstFirmwareUpdateFlow::nothingUnconfirmedOrIncompleteIsWritten_data()
     QTest::addColumn<qint64>("pixArtSent");  // sent before hanging up: -1 all, -2 no length, -3 chunked
     // 1 unplugged mid-update, 2 wrong identity, 3 that and no Geehy file, 4 no Geehy file, 5 it cut
     // short; only Geehy offered, PixArt listed at 6 the mouse's own V100, 7 an older V050; while the
-    // files download 8 the other QX3's update is confirmed, 9 the mouse is unplugged
+    // files download 8 the other QX3's update is confirmed, 9 the mouse is unplugged; no USB port
+    // read 10 (the same with another QX3: 11)
     QTest::addColumn<int>("knob");
     QTest::addColumn<bool>("doubleClick");
     QTest::addColumn<bool>("pixArtWritten");
@@ -351,6 +352,8 @@ void TstFirmwareUpdateFlow::nothingUnconfirmedOrIncompleteIsWritten_data()
     QTest::newRow("only Geehy offered, two QX3") << true << 200 << qint64(-1) << 6 << false << false << true << 1 << 1;
     QTest::newRow("other QX3 confirmed during the downloads") << true << 200 << qint64(-1) << 8 << false << true << true << 2 << 2;
     QTest::newRow("unplugged during the downloads") << true << 200 << qint64(-1) << 9 << false << false << false << 2 << 0;
+    QTest::newRow("no USB port read") << true << 200 << qint64(-1) << 10 << false << true << true << 2 << 0;
+    QTest::newRow("no USB port read, another QX3") << true << 200 << qint64(-1) << 11 << false << false << false << 2 << 2;
 }
 
 void TstFirmwareUpdateFlow::nothingUnconfirmedOrIncompleteIsWritten()
@@ -372,7 +375,7 @@ void TstFirmwareUpdateFlow::nothingUnconfirmedOrIncompleteIsWritten()
     route.sendBytes = pixArtSent >= 0 ? pixArtSent : -1;
     route.declaredLength = pixArtSent == -2 ? -2 : -1;
     route.chunked = pixArtSent == -3;
-    if (knob >= 8)
+    if (knob == 8 || knob == 9)
         route.trickleMs = 25, route.trickleBytes = 64; // 1.6 s
     m_server->setRoute("/qx3_pixart_v200.bin", route);
     if (knob == 3 || knob == 4)
@@ -385,6 +388,9 @@ void TstFirmwareUpdateFlow::nothingUnconfirmedOrIncompleteIsWritten()
     if (twin == 2)
         other = PlugQx3();
     const uint32_t node = mouse->node();
+    for (auto &m : {mouse, other})
+        if (m && knob >= 10)
+            m->SetPort(QString());
     mouse->WithFlash([&](emu::PixArtFlash &f) {
         if (knob == 1)
             f.knobs.vanishAtPacket = 3;
@@ -404,7 +410,7 @@ void TstFirmwareUpdateFlow::nothingUnconfirmedOrIncompleteIsWritten()
     TileOf(node)->on_ButUpdata_clicked();
     if (doubleClick)
         TileOf(node)->on_ButUpdata_clicked(); // while its downloads run
-    if (knob >= 8) {
+    if (knob == 8 || knob == 9) {
         QTRY_VERIFY(m_server->requests().contains("/qx3_pixart_v200.bin"));
         if (knob == 8) { // refused at once, and said so
             TileOf(other->node())->on_ButUpdata_clicked();
@@ -415,8 +421,8 @@ void TstFirmwareUpdateFlow::nothingUnconfirmedOrIncompleteIsWritten()
     }
     if (confirm) {
         QTRY_COMPARE_WITH_TIMEOUT(closer.closed, 1, 60000);
-        if (knob == 9)
-            QCOMPARE(closer.text, GetLangText(411) + "\n" + GetLangText(420));
+        if (knob == 9 || knob == 11)
+            QCOMPARE(closer.text, GetLangText(411) + "\n" + GetLangText(knob == 9 ? 420 : 1269));
         else if (pair && pixArtWritten != geehyWritten) // which chip was written, and that the update is incomplete
             QVERIFY2(closer.text.startsWith(GetLangText(pixArtWritten ? 1265 : 1266)), qPrintable(closer.text));
         else // the Geehy update runs last
