@@ -60,7 +60,7 @@ QKeyLableItem::~QKeyLableItem()
 {
     // Downloads still under way point at these tasks. The device went (the list took it off the
     // tile): its update ends saying so. Otherwise the download manager frees them later.
-    if (!m_updateTasks.isEmpty() && !m_device)
+    if (!m_updateTasks.isEmpty() && !m_device && !NestedWait::EndRequested())
         Q_ZR_UpdataObjectManage::DeviceGoneDuringDownloads(m_updateTasks);
     else if (!m_updateTasks.isEmpty())
         QDownTaskManage::Instance()->ReleaseWhenEnded(m_updateTasks);

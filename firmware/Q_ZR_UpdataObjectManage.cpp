@@ -661,7 +661,6 @@ bool Q_ZR_UpdataObjectManage::RunUpdataFile(DownTask *task, bool more)
             yx->SetDevices(nullptr, nullptr);
             return false;
         }
-
         WriteLogLine(QStringLiteral("运行原相升级文件: ") + path);
         if (more)
             yx->SetMoreToCome(true);
