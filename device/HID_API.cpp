@@ -1114,12 +1114,41 @@ void HID_API::UpdatePageInput()
 
 void HID_API::on_CheckHidDeviceVersions(bool PopMessg)
 {
-    int count = 0;
-    for (QKeyLableItem *tile : qAsConst(m_tileMap)) {
+    for (QKeyLableItem *tile : qAsConst(m_tileMap))
         tile->On_CheckUpgrade();
+    m_offerCountOwed = true;
+    m_offerNoticeOwed = m_offerNoticeOwed || PopMessg;
+    m_offerWaitOver = m_offerDeferred = false;
+    CountVersionOffers();
+}
+
+void HID_API::CountVersionOffers()
+{
+    if (!m_offerCountOwed)
+        return;
+    // A tile whose second chip is still asked may have an offer too: it is counted with the others.
+    for (QKeyLableItem *tile : qAsConst(m_tileMap)) {
+        if (tile->SecondCheckPending() && !m_offerWaitOver) {
+            m_offerDeferred = true;
+            QTimer::singleShot(5000, this, [this] {
+                m_offerWaitOver = true;
+                CountVersionOffers();
+            });
+            return;
+        }
+    }
+    // A count that waited for answers is told once no question is open: it may not cover one.
+    if (m_offerDeferred && NestedWait::Open()) {
+        NestedWait::AfterWaits(this, [this] { CountVersionOffers(); });
+        return;
+    }
+    m_offerDeferred = false;
+    const bool PopMessg = m_offerNoticeOwed;
+    m_offerCountOwed = m_offerNoticeOwed = false;
+    int count = 0;
+    for (QKeyLableItem *tile : qAsConst(m_tileMap))
         if (tile->HasUpdate())
             ++count;
-    }
     if (count == 0)
         return;
     if (PopMessg) {

@@ -167,6 +167,8 @@ public Q_SLOTS:
     void on_HidItem(QWidget *win, bool show);
     void on_CheckHidDeviceVersions(bool PopMessg);
     void on_CheckHidDeviceVersions();
+    // Counts the tiles with an offer once every tile's answer is in (a second chip's comes later).
+    void CountVersionOffers();
     void on_ErrorMessgeBox(int errid);
     void on_close();
     void on_RefreshLangual();
@@ -265,6 +267,10 @@ private:
 
     QWaitGifWidget *m_placeholder = nullptr;
     bool m_updating = false;
+    bool m_offerCountOwed = false;  // a check ran whose offers are still to be counted
+    bool m_offerNoticeOwed = false; // and told (the start notice)
+    bool m_offerWaitOver = false;   // answers still out after the wait are not waited for
+    bool m_offerDeferred = false;   // the count waited for an answer
     QList<Notice> m_pendingNotices;
     bool m_handlingNotices = false;
     bool m_noticesHeld = false;

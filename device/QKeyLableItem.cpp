@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -57,8 +58,11 @@ QKeyLableItem::QKeyLableItem(QWidget *parent) : QWidget(parent)
 
 QKeyLableItem::~QKeyLableItem()
 {
-    // Downloads still under way point at these tasks: the download manager frees them later.
-    if (!m_updateTasks.isEmpty())
+    // Downloads still under way point at these tasks. The device went (the list took it off the
+    // tile): its update ends saying so. Otherwise the download manager frees them later.
+    if (!m_updateTasks.isEmpty() && !m_device && !NestedWait::EndRequested())
+        Q_ZR_UpdataObjectManage::DeviceGoneDuringDownloads(m_updateTasks);
+    else if (!m_updateTasks.isEmpty())
         QDownTaskManage::Instance()->ReleaseWhenEnded(m_updateTasks);
 }
 
@@ -310,8 +314,11 @@ void QKeyLableItem::On_CheckUpgrade()
     m_firmwareUpdate = Q_ZR_UpdataObjectManage::VersionText(m_device, this);
     // The second chip's answer needs the device: it comes back later, through SetSecondUpdateFound
     // (the last answer stands until then). Nothing offered for it: nothing to update.
-    if (!Q_ZR_UpdataObjectManage::CheckNeedUpdate(m_device, this))
+    m_secondPending = Q_ZR_UpdataObjectManage::CheckNeedUpdate(m_device, this);
+    if (!m_secondPending)
         m_secondFirmwareUpdate = false;
+    else if (m_secondFirmwareUpdate && !m_firmwareUpdate)
+        Q_ZR_UpdataObjectManage::ShowSecondOffer(this); // the last answer stands: so does its caption
     ButUpdata->setVisible(HasUpdate());
     ++m_checkCount;
 }
@@ -321,7 +328,14 @@ void QKeyLableItem::SetSecondUpdateFound(bool found)
     if (!m_device)
         return; // the tile's device went while it was asked
     m_secondFirmwareUpdate = found;
+    m_secondPending = false;
+    // Only the second chip offered: the button names that offer.
+    if (found && !m_firmwareUpdate)
+        Q_ZR_UpdataObjectManage::ShowSecondOffer(this);
     ButUpdata->setVisible(HasUpdate());
+    // A count of the offers may wait for this answer; it is made outside the probe's callback.
+    if (HID_API *hid = HID_API::instance())
+        QTimer::singleShot(0, hid, &HID_API::CountVersionOffers);
     // An open firmware page shows what the answer says.
     if (QLStyleMouseTabWidget *page = QLStyleMouseTabWidget::instance())
         page->RefreshFirmwareInfo();
@@ -329,13 +343,17 @@ void QKeyLableItem::SetSecondUpdateFound(bool found)
 
 void QKeyLableItem::on_ButUpdata_clicked()
 {
-    // One batch per device: a click while its downloads run, or while an update runs, is
-    // not a second request.
-    if (!m_device || IsDownloading() || Q_ZR_UpdataObjectManage::IsBusy())
+    // One batch per device: a click while its downloads run is not a second request.
+    if (!m_device || IsDownloading())
         return;
     MainWidget *main = MainWidget::instance();
     if (!main)
         return;
+    // Another device's update runs or downloads: this one is refused at once, and told so.
+    if (Q_ZR_UpdataObjectManage::UpdateUnderWay()) {
+        Q_ZR_UpdataObjectManage::RefuseSecondUpdate();
+        return;
+    }
     m_asking = true;
     QPointer<QKeyLableItem> self(this);
     const bool yes = main->ShowMessage(QColor(178, 179, 180), GetLangText(355), false);
@@ -347,6 +365,10 @@ void QKeyLableItem::on_ButUpdata_clicked()
     HID_API *hid = HID_API::instance();
     if (!yes || !m_device || !hid || !hid->DeviceById(m_deviceId))
         return;
+    if (Q_ZR_UpdataObjectManage::UpdateUnderWay()) { // one started while the question was open
+        Q_ZR_UpdataObjectManage::RefuseSecondUpdate();
+        return;
+    }
     QDownTaskManage *downloads = QDownTaskManage::Instance();
     auto queue = [this, downloads](DownTask *task) {
         if (task->url.size() > 10 || task->folder.size() > 10) {
@@ -356,7 +378,9 @@ void QKeyLableItem::on_ButUpdata_clicked()
             DeleteDownTasks(&task, 1);
         }
     };
-    queue(QDownTaskManage::MakeFirmwareTask(m_device, this));
+    // Like the mouse page's Update: only a chip the catalogue offers newer firmware gets an image.
+    if (m_firmwareUpdate)
+        queue(QDownTaskManage::MakeFirmwareTask(m_device, this));
     // Making that task may tell the user something first (a wait): the second task is made only
     // for a device still listed after it.
     if (m_secondFirmwareUpdate && hid->DeviceById(m_deviceId)) {

@@ -46,6 +46,8 @@ public:
     bool SecondUpdateFound() const { return m_secondFirmwareUpdate; }
     // The second-family check's answer, posted back when the device's probe has ended.
     void SetSecondUpdateFound(bool found);
+    // The second-family check has asked the device and its answer is still to come.
+    bool SecondCheckPending() const { return m_secondPending; }
     // True from a confirmed update click until its downloads were handed on.
     bool IsDownloading() const { return m_asking || !m_updateTasks.isEmpty(); }
     int CheckCount() const { return m_checkCount; }
@@ -108,6 +110,7 @@ private:
     bool m_clickLock = false;
     bool m_firmwareUpdate = false;
     bool m_secondFirmwareUpdate = false;
+    bool m_secondPending = false;
     // The firmware downloads this tile queued, in the order they were made.
     QVector<DownTask *> m_updateTasks;
     bool m_asking = false;

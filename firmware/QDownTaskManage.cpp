@@ -9,6 +9,8 @@
 #include "app/IniOpeners.h"
 #include "device/DeviceRecord.h"
 
+#include <algorithm>
+
 QDownTaskManage *QDownTaskManage::Instance()
 {
     static QDownTaskManage *manager = new QDownTaskManage;
@@ -75,6 +77,17 @@ void QDownTaskManage::on_DownEnd(bool msucceed, QString errText)
         if (m_unowned.removeOne(task))
             DeleteDownTasks(&task, 1);
     }
+}
+
+bool QDownTaskManage::FirmwareDownloading() const
+{
+    const auto firmware = [](const DownTask *t) {
+        return t && t->type >= Q_ZR_UpdataObjectManage::TaskLibrary && t->type <= Q_ZR_UpdataObjectManage::TaskGeehy;
+    };
+    for (const QHttpDownload *down : m_downs)
+        if (firmware(down->Task()))
+            return true;
+    return std::any_of(m_ended.cbegin(), m_ended.cend(), firmware);
 }
 
 void QDownTaskManage::ReleaseWhenEnded(const QVector<DownTask *> &tasks)

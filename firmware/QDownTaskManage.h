@@ -20,6 +20,8 @@ public:
     void AddTask(DownTask *task);
 
     int ActiveCount() const { return m_downs.size(); }
+    // A firmware file of the batch under way is still downloading or not yet handed out.
+    bool FirmwareDownloading() const;
 
     // Ends the running download of the record as failed; it comes back with its batch as usual.
     void CancelTask(const DownTask *task);

@@ -103,9 +103,13 @@ QVariantMap Q_YX_FW_Updata::EngineParams(const Target &target, const QString &pa
     map.insert("_wireless_mode", onReceiver);
     map.insert("_fw_path", path);
     map.insert("_develop_mode", false);
-    // The device the user chose, never another of the same product.
-    map.insert("_device_path", target.path);
-    map.insert("_device_port", target.port);
+    // The device the user chose, never another of the same product. Without its USB port the
+    // engine could not follow it into its bootloader (another path, other ids): it is then the
+    // only one of its product (the manager refuses the update otherwise), and any is taken.
+    if (!target.port.isEmpty()) {
+        map.insert("_device_path", target.path);
+        map.insert("_device_port", target.port);
+    }
     return map;
 }
 
@@ -229,13 +233,16 @@ void Q_YX_FW_Updata::on_finished()
     const bool geehy = !m_pixArtChosen;
     m_more = false;
     DetachEngine();
+    // A Geehy chip restarts on its own: the user is told how to bring it back.
+    const QString done = geehy ? GetLangText(410) + QStringLiteral("\n") + GetLangText(425) : GetLangText(410);
     if (!more) {
-        emit Dispmessg(GetLangText(410));
+        emit Dispmessg(done);
         emit UpdataStep(100);
+    } else if (geehy) {
+        emit Dispmessg(done);
     }
+    // Last: the manager's end step may say more of the whole update (a pair's other chip).
     emit UpdateEnded();
-    if (geehy)
-        emit Dispmessg(GetLangText(410) + QStringLiteral("\n") + GetLangText(425));
     if (more)
         emit hidedlg();
 }

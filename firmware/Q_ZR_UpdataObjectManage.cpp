@@ -28,6 +28,7 @@
 #include <QSet>
 #include <QTimer>
 #include <hidapi.h>
+#include <algorithm>
 #include <mutex>
 
 const char *const Q_ZR_UpdataObjectManage::WiredPicture = ":/new/prefix1/Imges/icons8_sugar_cube_200px.png";
@@ -59,6 +60,10 @@ bool s_wired = false;
 // What the last refusal of the chain said, shown when the chain ends without an update that
 // spoke for itself; empty for the bare failure text.
 QString s_refusal;
+// A pair's outcome, chip by chip: the end text must say which one got its image.
+int s_chainTasks = 0;
+QVector<uint8_t> s_written;  // task types whose update finished
+QString s_unwrittenCause;    // why the other one was not written (a line of its own), or empty
 
 bool OnReceiver(const DeviceRecord *dev)
 {
@@ -168,6 +173,19 @@ bool DeviceAlive(const DeviceRecord *dev)
     return false;
 }
 
+// A chip-family task whose device's USB port could not be read while another device of its
+// product is plugged: the engine could follow neither into its bootloader as the chosen one.
+bool Unfollowable(const DownTask *task)
+{
+    const DeviceRecord *dev = task->device;
+    if (task->type == Q_ZR_UpdataObjectManage::TaskLibrary || !dev->port.isEmpty())
+        return false;
+    for (const HidInterfaceEntry &e : EnumerateHidInterfaces(dev->vendorId, dev->productId))
+        if (InterfaceDeviceId(e.path) != dev->deviceId)
+            return true;
+    return false;
+}
+
 bool StillEnumerated(const StoppedDevice &d)
 {
     for (const HidInterfaceEntry &e : EnumerateHidInterfaces(d.vid, d.pid))
@@ -176,16 +194,34 @@ bool StillEnumerated(const StoppedDevice &d)
     return false;
 }
 
-void BeginChain()
+void BeginChain(int tasks)
 {
     s_chain = true;
     s_begun = false;
+    s_chainTasks = tasks;
+    s_written.clear();
+    s_unwrittenCause.clear();
     if (!s_chainWait)
         s_chainWait = new NestedWait::Scope;
 }
 
+// One chip of a pair written, the other not: says which, that the update is incomplete, and why
+// the other was not written when that is known. Empty for any other end.
+QString PartialText()
+{
+    if (s_chainTasks != 2 || s_written.size() != 1)
+        return QString();
+    const uint id = s_written.first() == Q_ZR_UpdataObjectManage::TaskPixArt ? 1265 : 1266;
+    return s_unwrittenCause.isEmpty() ? GetLangText(id) : GetLangText(id) + QLatin1Char('\n') + s_unwrittenCause;
+}
+
 void FinishChain(bool failed)
 {
+    const QString partial = PartialText();
+    if (!partial.isEmpty()) {
+        s_refusal = partial;
+        failed = true;
+    }
     s_chain = false;
     // Released first: the devices coming back are listed now, and an end that waited follows.
     delete s_chainWait;
@@ -193,7 +229,7 @@ void FinishChain(bool failed)
     // A failure the user has not seen (an update that never reached its dialog) is shown, but
     // not to a program whose end was asked: its dialog's loop would hold that end.
     const bool ending = NestedWait::EndRequested();
-    if (failed && !ending && !QUpdataDlg::Instance()->isVisible())
+    if (failed && !ending && (!QUpdataDlg::Instance()->isVisible() || !partial.isEmpty()))
         ShowRefusal();
     HID_API *hid = HID_API::instance();
     QVector<StoppedDevice> stopped;
@@ -240,7 +276,10 @@ void EndStep(bool failed)
 void RefuseTask(DownTask *task)
 {
     WriteLogLine(QStringLiteral("Update refused: ") + task->filePath);
-    s_refusal = FailureText(task->status != DownTaskDone ? 417 : 0);
+    const bool downloaded = task->status == DownTaskDone;
+    s_refusal = FailureText(downloaded ? 0 : 417);
+    if (!downloaded)
+        s_unwrittenCause = GetLangText(1267);
     if (s_running == task)
         s_running = nullptr;
     FreeTask(task);
@@ -335,6 +374,13 @@ bool Q_ZR_UpdataObjectManage::VersionText(DeviceRecord *dev, QKeyLableItem *tile
         return false;
     ShowOffer(tile, entry->version);
     return true;
+}
+
+void Q_ZR_UpdataObjectManage::ShowSecondOffer(QKeyLableItem *tile)
+{
+    const int offered = tile && tile->Device() ? QWebDeviceVersionCheck::Instance()->GeehyVersion(tile->Device()) : -1;
+    if (offered >= 0)
+        ShowOffer(tile, QString::number(offered, 16));
 }
 
 const CatalogueEntry *Q_ZR_UpdataObjectManage::FirstCheckEntry(const DeviceRecord *dev)
@@ -474,6 +520,20 @@ Q_ZR_UpdataObjectManage::BuffFolder Q_ZR_UpdataObjectManage::BuildBuffFolder(Dev
 
 // ---- dispatch -------------------------------------------------------------------------------
 
+namespace {
+// The dialog names the product first (its picture and text): a refusal is shown in it as well.
+QImage NameProduct(const DeviceRecord *dev)
+{
+    const bool receiver = OnReceiver(dev);
+    const QImage picture(QString::fromLatin1(receiver ? Q_ZR_UpdataObjectManage::ReceiverPicture
+                                                      : Q_ZR_UpdataObjectManage::WiredPicture));
+    QUpdataDlg::Instance()->SetProductImage(picture);
+    SetUpdateDialogProduct(QString::asprintf("   %s %x   ", qPrintable(GetLangText(receiver ? 416 : 415)),
+                                             unsigned(dev->version.load())));
+    return picture;
+}
+} // namespace
+
 void Q_ZR_UpdataObjectManage::StartUpdate(QVector<DownTask *> tasks)
 {
     tasks.removeAll(nullptr);
@@ -487,10 +547,13 @@ void Q_ZR_UpdataObjectManage::StartUpdate(QVector<DownTask *> tasks)
         FreeTasks(tasks);
         return;
     }
-    // One chain at a time: a second batch while one runs is dropped.
+    // One chain at a time: a second batch while one runs is refused, and the user told.
     if (s_chain) {
         WriteLogLine(QStringLiteral("Update already running; batch dropped"));
+        const bool confirmed = !tasks.isEmpty();
         FreeTasks(tasks);
+        if (confirmed)
+            RefuseSecondUpdate();
         return;
     }
     // Tasks of a device that left during the downloads are dropped, as failed downloads are.
@@ -511,15 +574,25 @@ void Q_ZR_UpdataObjectManage::StartUpdate(QVector<DownTask *> tasks)
         ShowRefusal();
         return;
     }
+    // Checked for the whole batch before anything is written: a pair's second chip is reached
+    // after the first one's restart, under another device id.
+    if (std::any_of(tasks.cbegin(), tasks.cend(), Unfollowable)) {
+        WriteLogLine(QStringLiteral("Update refused: USB port unknown, another device of the product plugged"));
+        NameProduct(tasks.first()->device);
+        FreeTasks(tasks);
+        s_refusal = FailureText(1269);
+        ShowRefusal();
+        return;
+    }
     if (tasks.size() == 2 && tasks[0]->device && tasks[1]->device
         && tasks[0]->device->deviceId == tasks[1]->device->deviceId && tasks[0]->type != TaskLibrary) {
-        BeginChain();
+        BeginChain(2);
         s_pending = tasks;
         RunNextPending();
         return;
     }
     if (tasks.size() == 1) {
-        BeginChain();
+        BeginChain(1);
         Dispatch(tasks.first(), false);
         return;
     }
@@ -553,13 +626,7 @@ bool Q_ZR_UpdataObjectManage::RunUpdataFile(DownTask *task, bool more)
     if (task->type != TaskLibrary && task->type != TaskPixArt && task->type != TaskGeehy)
         return false;
     DeviceRecord *dev = task->device;
-    const bool receiver = OnReceiver(dev);
-    const QImage picture(QString::fromLatin1(receiver ? ReceiverPicture : WiredPicture));
-    const QString product = QString::asprintf("   %s %x   ", qPrintable(GetLangText(receiver ? 416 : 415)),
-                                              unsigned(dev->version.load()));
-    // The dialog names the product first: a refusal is shown in it as well.
-    QUpdataDlg::Instance()->SetProductImage(picture);
-    SetUpdateDialogProduct(product);
+    const QImage picture = NameProduct(dev);
     // Only a download that completed is written to a device.
     if (task->status != DownTaskDone)
         return false;
@@ -611,6 +678,8 @@ bool Q_ZR_UpdataObjectManage::RunUpdataFile(DownTask *task, bool more)
 void Q_ZR_UpdataObjectManage::OnUpdateEnded()
 {
     s_refusal.clear();
+    if (s_running)
+        s_written.append(s_running->type);
     EndStep(false);
 }
 
@@ -619,6 +688,9 @@ void Q_ZR_UpdataObjectManage::OnUpdaterDone()
     // What the updater said last, its cause included, is shown again should its dialog not be up
     // (a start refused before the device was reached).
     s_refusal = QUpdataDlg::Instance()->MessageText();
+    // Its cause (the line after the failure text), for a pair whose other chip was written.
+    const int cause = s_refusal.indexOf(QLatin1Char('\n'));
+    s_unwrittenCause = cause < 0 ? QString() : s_refusal.mid(cause + 1);
     EndStep(true);
 }
 
@@ -646,6 +718,45 @@ QVector<ProductRecord> Q_ZR_UpdataObjectManage::ProductsForIds(uint16_t vid, uin
 bool Q_ZR_UpdataObjectManage::IsBusy()
 {
     return s_chain;
+}
+
+bool Q_ZR_UpdataObjectManage::UpdateUnderWay()
+{
+    return s_chain || QDownTaskManage::Instance()->FirmwareDownloading();
+}
+
+void Q_ZR_UpdataObjectManage::RefuseSecondUpdate()
+{
+    WriteLogLine(QStringLiteral("Update refused: another one is under way"));
+    // Told outside the caller (a download's end may be handing out its batch).
+    QTimer::singleShot(0, QUpdataDlg::Instance(), [] {
+        if (MainWidget *main = MainWidget::instance())
+            main->ShowMessage(QColor(178, 179, 180), GetLangText(1268), true);
+    });
+}
+
+void Q_ZR_UpdataObjectManage::DeviceGoneDuringDownloads(const QVector<DownTask *> &tasks)
+{
+    static QVector<DownTask *> gone;
+    static QMetaObject::Connection taken;
+    QDownTaskManage *downloads = QDownTaskManage::Instance();
+    gone += tasks;
+    if (!taken) {
+        taken = connect(downloads, &QDownTaskManage::TaskEnd, QUpdataDlg::Instance(), [](DownTask **ptrs, int count) {
+            QVector<DownTask *> ended;
+            for (int i = 0; i < count; ++i)
+                if (ptrs && gone.removeOne(ptrs[i]))
+                    ended.append(ptrs[i]);
+            if (gone.isEmpty()) {
+                disconnect(taken);
+                taken = {};
+            }
+            if (!ended.isEmpty())
+                StartUpdate(ended); // no device left to update: it says so
+        });
+    }
+    for (DownTask *task : tasks)
+        downloads->CancelTask(task);
 }
 
 void Q_ZR_UpdataObjectManage::SetPairWaitMs(int ms)

@@ -30,6 +30,8 @@ public:
 
     // Refreshes the tile's update button from the catalogue; true when a newer version is offered.
     static bool VersionText(DeviceRecord *dev, QKeyLableItem *tile);
+    // The tile's button names the offer of the device's second chip (when only that one has one).
+    static void ShowSecondOffer(QKeyLableItem *tile);
     // The catalogue entry that check compares the device with (newer or not); null when none.
     static const CatalogueEntry *FirstCheckEntry(const DeviceRecord *dev);
     // Second-family devices: only when the Geehy catalogue offers a version for the device, its
@@ -70,6 +72,13 @@ public:
     // True while an update of the pending chain runs or waits for its turn. The chain is an
     // open wait all that time (NestedWait): the program's end follows its last end step.
     static bool IsBusy();
+    // An update runs, or firmware files are downloading for one: another device's update is
+    // refused, with RefuseSecondUpdate's message.
+    static bool UpdateUnderWay();
+    static void RefuseSecondUpdate();
+    // The tasks of a device that went while its files downloaded: their downloads are cut short
+    // and, once their batch has ended, the update ends saying the device went.
+    static void DeviceGoneDuringDownloads(const QVector<DownTask *> &tasks);
     // How long the last task of a pair waits after the first one ended (2000 ms).
     static void SetPairWaitMs(int ms);
     // Picture paths of the dialog for a wired device and one reached through the receiver.

@@ -582,12 +582,21 @@ void QLStyleMouseTabWidget::OnFirmwareButton(uchar status, uint unavailableText)
 
 void QLStyleMouseTabWidget::StartFirmwareDownload()
 {
-    // One batch at a time: a click while this page's downloads or an update run adds nothing.
-    if (!m_firmwareTasks.isEmpty() || Q_ZR_UpdataObjectManage::IsBusy())
+    // One batch at a time: a click while this page's downloads run adds nothing; another
+    // device's update under way refuses this one, and says so.
+    if (!m_firmwareTasks.isEmpty())
         return;
+    if (Q_ZR_UpdataObjectManage::UpdateUnderWay()) {
+        Q_ZR_UpdataObjectManage::RefuseSecondUpdate();
+        return;
+    }
     MainWidget *main = MainWidget::instance();
     if (!main || main->ShowMessage(QColor(178, 179, 180), GetLangText(355), false) != 1)
         return;
+    if (Q_ZR_UpdataObjectManage::UpdateUnderWay()) {
+        Q_ZR_UpdataObjectManage::RefuseSecondUpdate();
+        return;
+    }
     // Looked up after the question: the device may have gone while it was open.
     HID_API *api = HID_API::instance();
     DeviceRecord *device = CurrentDevice();

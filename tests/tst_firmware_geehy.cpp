@@ -34,6 +34,7 @@ private:
         int finished = 0;
         QList<int> progress;
         qint64 ms = 0;
+        bool absent = false; // the engine found its device gone
     };
     Run Update(const QByteArray *file, const QVariantMap &extra = {}, qint64 stretchTo = 0);
     QVector<QByteArray> Writes(uint32_t node) const;
@@ -88,6 +89,7 @@ TestFirmwareGeehy::Run TestFirmwareGeehy::Update(const QByteArray *file, const Q
     engine.start();
     engine.wait();
     run.ms = t.elapsed();
+    run.absent = engine.DeviceAbsent();
     return run;
 }
 
@@ -207,24 +209,25 @@ void TestFirmwareGeehy::faults_data()
     QTest::addColumn<QVariantMap>("extra");
     QTest::addColumn<QString>("failure");
     QTest::addColumn<bool>("switched"); // the mouse went into its bootloader
+    QTest::addColumn<bool>("gone");     // the update ended because the device went
     const BootKnob none = [](emu::GeehyKnobs &) {};
-    QTest::newRow("missing file") << -1 << none << false << QVariantMap() << "missing firmware.bin" << false;
-    QTest::newRow("empty file") << 0 << none << false << QVariantMap() << "firmware data error" << false;
+    QTest::newRow("missing file") << -1 << none << false << QVariantMap() << "missing firmware.bin" << false << false;
+    QTest::newRow("empty file") << 0 << none << false << QVariantMap() << "firmware data error" << false << false;
     QTest::newRow("more packets than can be numbered") << 65537 * 58 << none << false << QVariantMap()
-                                                       << "firmware data error" << false;
+                                                       << "firmware data error" << false << false;
     QTest::newRow("512 MiB: refused unread") << (512 << 20) << none << false << QVariantMap() << "firmware data error"
-                                             << false;
+                                             << false << false;
     QTest::newRow("acks lost seven times") << 4096 << BootKnob([](emu::GeehyKnobs &k) { k.lostAcks = 7; }) << false
-                                           << QVariantMap() << "upgrade_send_fw_data failed" << true;
+                                           << QVariantMap() << "upgrade_send_fw_data failed" << true << false;
     QTest::newRow("corrupted byte: CRC") << 4096 << BootKnob([](emu::GeehyKnobs &k) { k.corruptDataAt = 1000; })
-                                         << false << QVariantMap() << "upgrade_send_crc_code failed" << true;
+                                         << false << QVariantMap() << "upgrade_send_crc_code failed" << true << false;
     QTest::newRow("vanishes at packet 3") << 4096 << BootKnob([](emu::GeehyKnobs &k) { k.vanishAtPacket = 3; })
-                                          << false << QVariantMap() << "upgrade_send_fw_data failed" << true;
+                                          << false << QVariantMap() << "upgrade_send_fw_data failed" << true << true;
     QTest::newRow("image larger than the flash") << 4096 << BootKnob([](emu::GeehyKnobs &k) { k.flashSize = 4000; })
-                                                 << false << QVariantMap() << "upgrade_send_fw_length failed" << true;
-    QTest::newRow("bootloader never appears") << 4096 << none << true << QVariantMap() << "unknown device status" << false;
+                                                 << false << QVariantMap() << "upgrade_send_fw_length failed" << true << false;
+    QTest::newRow("bootloader never appears") << 4096 << none << true << QVariantMap() << "unknown device status" << false << false;
     QTest::newRow("another mouse's ids") << 4096 << none << false << QVariantMap{{"_pid", "0x0305"}}
-                                         << "can't find device" << false;
+                                         << "can't find device" << false << true;
 }
 
 void TestFirmwareGeehy::faults()
@@ -235,6 +238,7 @@ void TestFirmwareGeehy::faults()
     QFETCH(QVariantMap, extra);
     QFETCH(QString, failure);
     QFETCH(bool, switched);
+    QFETCH(bool, gone);
     emu::GeehyKnobs knobs;
     knob(knobs);
     m_mouse->SetBootKnobs(knobs);
@@ -245,6 +249,7 @@ void TestFirmwareGeehy::faults()
     QVERIFY2(HidNoModelErrors(), "model errors");
     QCOMPARE(run.failed, QStringList{failure});
     QCOMPARE(run.finished, 0);
+    QCOMPARE(run.absent, gone);
     QCOMPARE(bool(m_mouse->Bootloader()), switched);
     if (!switched && !ignoreSwitch)
         QVERIFY(Writes(m_node).isEmpty()); // nothing reached the mouse

@@ -133,7 +133,7 @@ private Q_SLOTS:
 
 private:
     // Serves the sample catalogue (its addresses moved to this server) and the three files.
-    void Serve();
+    void Serve(const QByteArray &pixArtOffer = "V200");
 
     std::unique_ptr<TestProgramDir> m_dir;
     std::unique_ptr<LoopbackHttpServer> m_server;
@@ -173,10 +173,11 @@ void TstFirmwareUpdateFlow::cleanup()
     emu::Reset();
 }
 
-void TstFirmwareUpdateFlow::Serve()
+void TstFirmwareUpdateFlow::Serve(const QByteArray &pixArtOffer)
 {
     QByteArray xml = Sample("catalogue.xml");
     xml.replace("http://127.0.0.1:8765", m_server->url(QString()).toUtf8());
+    xml.replace("\"V200\"", "\"" + pixArtOffer + "\"");
     m_server->setFile("/catalogue.xml", xml);
     for (const char *name : {"qx3_pixart_v200.bin", "qx3_geehy_v27.bin", "qm8_1.0.2.bin"})
         m_server->setFile(QByteArray("/") + name, Sample(name));
@@ -331,7 +332,11 @@ void TstFirmwareUpdateFlow::nothingUnconfirmedOrIncompleteIsWritten_data()
     QTest::addColumn<bool>("confirm");
     QTest::addColumn<int>("pixArtStatus");   // the PixArt file's answer
     QTest::addColumn<qint64>("pixArtSent");  // sent before hanging up: -1 all, -2 no length, -3 chunked
-    QTest::addColumn<int>("knob");           // 1 unplugged mid-update, 2 wrong identity, 3 that and no Geehy file
+    // 1 unplugged mid-update, 2 wrong identity, 3 that and no Geehy file, 4 no Geehy file, 5 it cut
+    // short; only Geehy offered, PixArt listed at 6 the mouse's own V100, 7 an older V050; while the
+    // files download 8 the other QX3's update is confirmed, 9 the mouse is unplugged; no USB port
+    // read 10 (the same with another QX3: 11)
+    QTest::addColumn<int>("knob");
     QTest::addColumn<bool>("doubleClick");
     QTest::addColumn<bool>("pixArtWritten");
     QTest::addColumn<bool>("geehyWritten");
@@ -350,6 +355,15 @@ void TstFirmwareUpdateFlow::nothingUnconfirmedOrIncompleteIsWritten_data()
     QTest::newRow("second of two QX3") << true << 200 << qint64(-1) << 0 << false << true << true << 2 << 1;
     QTest::newRow("first of two QX3") << true << 200 << qint64(-1) << 0 << false << true << true << 2 << 2;
     QTest::newRow("unplugged mid-update, another QX3") << true << 200 << qint64(-1) << 1 << false << false << false << 2 << 2;
+    QTest::newRow("Geehy 404") << true << 200 << qint64(-1) << 4 << false << true << false << 2 << 0;
+    QTest::newRow("Geehy short download") << true << 200 << qint64(-1) << 5 << false << true << false << 2 << 0;
+    QTest::newRow("only Geehy offered, PixArt current") << true << 200 << qint64(-1) << 6 << false << false << true << 1 << 0;
+    QTest::newRow("only Geehy offered, PixArt listed older") << true << 200 << qint64(-1) << 7 << false << false << true << 1 << 0;
+    QTest::newRow("only Geehy offered, two QX3") << true << 200 << qint64(-1) << 6 << false << false << true << 1 << 1;
+    QTest::newRow("other QX3 confirmed during the downloads") << true << 200 << qint64(-1) << 8 << false << true << true << 2 << 2;
+    QTest::newRow("unplugged during the downloads") << true << 200 << qint64(-1) << 9 << false << false << false << 2 << 0;
+    QTest::newRow("no USB port read") << true << 200 << qint64(-1) << 10 << false << true << true << 2 << 0;
+    QTest::newRow("no USB port read, another QX3") << true << 200 << qint64(-1) << 11 << false << false << false << 2 << 2;
 }
 
 void TstFirmwareUpdateFlow::nothingUnconfirmedOrIncompleteIsWritten()
@@ -363,25 +377,34 @@ void TstFirmwareUpdateFlow::nothingUnconfirmedOrIncompleteIsWritten()
     QFETCH(bool, geehyWritten);
     QFETCH(int, requests);
     QFETCH(int, twin);
-    Serve();
+    const bool pair = knob != 6 && knob != 7; // both chips offered
+    Serve(knob == 6 ? "V100" : knob == 7 ? "V050" : "V200");
     LoopbackHttpServer::Route route;
     route.status = pixArtStatus;
     route.body = Sample("qx3_pixart_v200.bin");
     route.sendBytes = pixArtSent >= 0 ? pixArtSent : -1;
     route.declaredLength = pixArtSent == -2 ? -2 : -1;
     route.chunked = pixArtSent == -3;
+    if (knob == 8 || knob == 9)
+        route.trickleMs = 25, route.trickleBytes = 64; // 1.6 s
     m_server->setRoute("/qx3_pixart_v200.bin", route);
-    if (knob == 3)
+    if (knob == 3 || knob == 4)
         m_server->setRoute("/qx3_geehy_v27.bin", LoopbackHttpServer::Route{404, {}, -1, false, -1, {}});
+    if (knob == 5)
+        m_server->setRoute("/qx3_geehy_v27.bin", LoopbackHttpServer::Route{200, Sample("qx3_geehy_v27.bin"), -1, false, 1000, {}});
+    const bool cut = pixArtStatus != 200 || pixArtSent != -1 || knob == 4 || knob == 5; // a download failed
     std::shared_ptr<emu::MouseYx> other = twin == 1 ? PlugQx3() : nullptr;
     auto mouse = PlugQx3();
     if (twin == 2)
         other = PlugQx3();
     const uint32_t node = mouse->node();
+    for (auto &m : {mouse, other})
+        if (m && knob >= 10)
+            m->SetPort(QString());
     mouse->WithFlash([&](emu::PixArtFlash &f) {
         if (knob == 1)
             f.knobs.vanishAtPacket = 3;
-        if (knob >= 2)
+        if (knob == 2 || knob == 3)
             f.knobs.identity = QByteArray::fromHex("3a7c030100ff");
     });
     MessageAnswerer answers(confirm);
@@ -389,15 +412,34 @@ void TstFirmwareUpdateFlow::nothingUnconfirmedOrIncompleteIsWritten()
     MainWidget w;
     w.Start();
     QTRY_VERIFY_WITH_TIMEOUT(TileOf(node) && TileOf(node)->HasUpdate(), 10000);
+    if (twin) // the start notice counts both mice
+        QTRY_VERIFY2(answers.shown().contains(GetLangText(413).arg(2)), qPrintable(answers.shown()));
+    if (!pair) // the button names the Geehy offer
+        QCOMPARE(qobject_cast<QAbstractButton *>(TileOf(node)->UpdateButton())->text(), GetLangText(339) + "  ");
     const int handles = emu::OpenHandles(node);
     TileOf(node)->on_ButUpdata_clicked();
     if (doubleClick)
         TileOf(node)->on_ButUpdata_clicked(); // while its downloads run
+    if (knob == 8 || knob == 9) {
+        QTRY_VERIFY(m_server->requests().contains("/qx3_pixart_v200.bin"));
+        if (knob == 8) { // refused at once, and said so
+            TileOf(other->node())->on_ButUpdata_clicked();
+            QTRY_VERIFY(answers.shown().contains(GetLangText(1268)));
+        } else {
+            emu::Unplug(node);
+        }
+    }
     if (confirm) {
         QTRY_COMPARE_WITH_TIMEOUT(closer.closed, 1, 60000);
-        const int id = geehyWritten ? 410 : 411; // the Geehy update runs last
-        QVERIFY2(closer.text.startsWith(GetLangText(id)), qPrintable(closer.text));
+        if (knob == 9 || knob == 11)
+            QCOMPARE(closer.text, GetLangText(411) + "\n" + GetLangText(knob == 9 ? 420 : 1269));
+        else if (pair && pixArtWritten != geehyWritten) // which chip was written, and that the update is incomplete
+            QVERIFY2(closer.text.startsWith(GetLangText(pixArtWritten ? 1265 : 1266)), qPrintable(closer.text));
+        else // the Geehy update runs last
+            QVERIFY2(closer.text.startsWith(GetLangText(geehyWritten ? 410 : 411)), qPrintable(closer.text));
         QCOMPARE(closer.text.contains(GetLangText(1086)), knob == 1); // only the unplug is named so
+        QCOMPARE(closer.text.contains(GetLangText(1267)), cut && pixArtWritten != geehyWritten);
+        QVERIFY(!(pixArtWritten || geehyWritten) || !closer.text.contains(GetLangText(417)));
     }
     int asked = 0;
     for (const QString &r : m_server->requests())
@@ -413,7 +455,7 @@ void TstFirmwareUpdateFlow::nothingUnconfirmedOrIncompleteIsWritten()
     }
     QVERIFY(!Q_ZR_UpdataObjectManage::IsBusy());
     QVERIFY(!HID_API::instance()->IsUpdating());
-    if (knob == 1) {
+    if (knob == 1 || knob == 9) {
         // Gone mid-update: once plugged again it has its tile back.
         QTRY_VERIFY_WITH_TIMEOUT(!TileOf(node), 5000);
         const uint32_t again = emu::Plug(mouse);

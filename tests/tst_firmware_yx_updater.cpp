@@ -127,12 +127,13 @@ private Q_SLOTS:
         QCOMPARE(events.count("ok"), runs);
         QCOMPARE(events.count("ended") + events.count("done"), runs);
         QStringList first{"ok"};
+        const QString done = pixArt ? GetLangText(410) : GetLangText(410) + "\n" + GetLangText(425);
         if (fault)
             first << GetLangText(411) << "done";
-        else
-            first << (more ? QStringList{"ended"} : QStringList{GetLangText(410), "100", "ended"}); // no 100 before a second
-        if (!fault && !pixArt)
-            first << GetLangText(410) + "\n" + GetLangText(425);
+        else if (more) // no 100 before a second
+            first << (pixArt ? QStringList{"ended"} : QStringList{done, "ended"});
+        else // the texts come before the end step: the manager may say more of the whole update
+            first << QStringList{done, "100", "ended"};
         if (more)
             first << "hide";
         QCOMPARE(events.mid(events.indexOf("ok"), first.size()), first);
