@@ -59,9 +59,8 @@ private Q_SLOTS:
     void writesRefused_data();
     void writesRefused();
     void otherMacroOrMissingFile();
+    void leftOtherwise_data();
     void leftOtherwise();
-    void endFromOutside_data();
-    void endFromOutside();
     void endSaysRefusalOnTheWindow();
     void recordingAtTheLimit_data();
     void recordingAtTheLimit();
@@ -606,59 +605,53 @@ void TestMacroEditor::otherMacroOrMissingFile()
     QVERIFY(!QFile::exists(MacroPath("gone")));
 }
 
+void TestMacroEditor::leftOtherwise_data()
+{
+    QTest::addColumn<int>("endSignal"); // 0: the device goes; else what a logout or shutdown sends
+    QTest::newRow("device gone") << 0;
+    for (const int s : {SIGTERM, SIGHUP, SIGINT}) // SIGINT with a disk that refuses
+        QTest::addRow("signal %d", s) << s;
+}
+
+// The device gone, or the program ended from outside during a recording as the tray's exit ends
+// it, asking nobody: the rows are stored (Shift let go), a refusal is left to the log, a repeated
+// signal changes nothing.
 void TestMacroEditor::leftOtherwise()
 {
+    QFETCH(int, endSignal);
+    const bool refused = endSignal == SIGINT;
     m_main->on_TabChangeEditkeysDefinition("away", false);
-    m_page->findChild<QCheckBox *>("ButTool")->click();
+    RecordButton()->click();
     m_fake->Key(true, 160, 5); // Shift, still held when the device goes
     m_fake->Key(true, 65, 10);
     m_fake->Key(false, 65, 20);
     QVERIFY(m_page->IsChanged());
     QVERIFY(QKeyHook::Instance()->IsHooked());
-    Q_EMIT HID_API::instance()->ClearKeyboardDataBuff(); // its page left first
-    Q_EMIT HID_API::instance()->CLosingUsb();
+    if (endSignal) {
+        CheckedSave::SetFaultForTest([refused](const QString &path) { return refused && path.endsWith(".bin") ? ENOSPC : 0; });
+        MessageAnswerer asked(true);
+        QTimer::singleShot(0, [endSignal] { raise(endSignal), raise(endSignal); });
+        QObject within; // the safety net ends with the test
+        QTimer::singleShot(8000, &within, [] { QCoreApplication::exit(7); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        CheckedSave::SetFaultForTest(nullptr);
+        NestedWait::ClearEndRequest();
+        QCOMPARE(asked.count(), 0);
+        QVERIFY(!m_main->isVisible());
+    } else {
+        Q_EMIT HID_API::instance()->ClearKeyboardDataBuff(); // its page left first
+        Q_EMIT HID_API::instance()->CLosingUsb();
+        QVERIFY(!QMouseHook::Instance()->IsHooked());
+        QVERIFY(!m_page->IsRecordButtonChecked());
+        QVERIFY(!m_page->IsChanged());
+        QCOMPARE(m_page->MacroName(), QStringLiteral("Object"));
+        QVERIFY(m_page->EventList()->Rows().isEmpty());
+        // said on the device list
+        QCOMPARE(QLR_PopWidget::Current()->Text(), GetLangText(1091).arg("away"));
+    }
     QVERIFY(!QKeyHook::Instance()->IsHooked());
-    QVERIFY(!QMouseHook::Instance()->IsHooked());
-    QVERIFY(!m_page->IsRecordButtonChecked());
-    QVERIFY(!m_page->IsChanged());
-    QCOMPARE(m_page->MacroName(), QStringLiteral("Object"));
-    QVERIFY(m_page->EventList()->Rows().isEmpty());
-    // saved as the program's end saves it, and said on the device list
-    QCOMPARE(QJsonConfing().ReadMacroData("away", nullptr, nullptr).size(), 5 + 16); // Shift let go at the end
-    QCOMPARE(QLR_PopWidget::Current()->Text(), GetLangText(1091).arg("away"));
-}
-
-void TestMacroEditor::endFromOutside_data()
-{
-    QTest::addColumn<int>("endSignal");
-    QTest::addColumn<bool>("refused");
-    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
-    QTest::newRow("SIGHUP") << int(SIGHUP) << false;
-    QTest::newRow("SIGINT, the disk refuses") << int(SIGINT) << true;
-}
-
-// A logout or shutdown during a recording ends the program as the tray's exit does, asking
-// nobody: the rows are stored (Shift let go), a refusal is left to the log, a repeat changes nothing.
-void TestMacroEditor::endFromOutside()
-{
-    QFETCH(int, endSignal);
-    QFETCH(bool, refused);
-    m_main->on_TabChangeEditkeysDefinition("sig", false);
-    RecordButton()->click();
-    m_fake->Key(true, 160, 5);
-    m_fake->Key(true, 65, 10);
-    m_fake->Key(false, 65, 20);
-    CheckedSave::SetFaultForTest([refused](const QString &path) { return refused && path.endsWith(".bin") ? ENOSPC : 0; });
-    MessageAnswerer asked(true);
-    QTimer::singleShot(0, [endSignal] { raise(endSignal), raise(endSignal); });
-    QObject within; // the safety net ends with the test
-    QTimer::singleShot(8000, &within, [] { QCoreApplication::exit(7); });
-    QCOMPARE(QCoreApplication::exec(), 0);
-    CheckedSave::SetFaultForTest(nullptr);
-    NestedWait::ClearEndRequest();
-    QCOMPARE(asked.count(), 0);
-    QVERIFY(!m_main->isVisible() && !QKeyHook::Instance()->IsHooked());
-    QCOMPARE(QJsonConfing::MacroRecords(QJsonConfing().ReadMacroData("sig", nullptr, nullptr)).toHex(),
+    // saved as the program's end saves it
+    QCOMPARE(QJsonConfing::MacroRecords(QJsonConfing().ReadMacroData("away", nullptr, nullptr)).toHex(),
              refused ? QByteArray() : QByteArray("100032e10000320480003204900032e1"));
 }
 
@@ -704,12 +697,9 @@ void TestMacroEditor::recordingAtTheLimit_data()
     QTest::addColumn<QString>("logged");
     const QVector<int> zxc{90, 88, 67};
     QTest::newRow("Stop: the release is the 151st row") << 149 << QVector<int>{65} << 0 << 151 << 149 << "" << "";
-    QTest::newRow("Stop on a full list") << 148 << QVector<int>{160, 65, -65} << 0 << 150 << 148 << GetLangText(1310).arg(2)
-                                         << "recording stopped at 151 rows; the newest 2 recorded rows gave way";
-    QTest::newRow("limit, keys held") << 148 << zxc + QVector<int>{68} << 1 << 150 << 148 << GetLangText(1310).arg(2)
-                                      << "list full at 151 rows; the newest 2 recorded rows gave way";
-    QTest::newRow("limit, none held") << 149 << QVector<int>{65, -65, 66} << 1 << 151 << 149 << GetLangText(147)
-                                      << "list full at 151 rows   "; // nothing gave way
+    QTest::newRow("Stop on a full list") << 148 << QVector<int>{160, 65, -65} << 0 << 150 << 148 << GetLangText(1310).arg(2) << "recording stopped at 151 rows; the newest 2 recorded rows gave way";
+    QTest::newRow("limit, keys held") << 148 << zxc + QVector<int>{68} << 1 << 150 << 148 << GetLangText(1310).arg(2) << "list full at 151 rows; the newest 2 recorded rows gave way";
+    QTest::newRow("limit, none held") << 149 << QVector<int>{65, -65, 66} << 1 << 151 << 149 << GetLangText(147) << "list full at 151 rows   "; // nothing gave way
     QTest::newRow("Save at the limit, Cancel") << 148 << zxc << 2 << 151 << 148 << GetLangText(1250).arg(2) << "";
     QTest::newRow("title bar at the limit: every row") << 148 << zxc << 3 << 0 << 154 << "" << "";
 }
