@@ -57,7 +57,6 @@ private Q_SLOTS:
     void macrosRefused();
     void mouseVanishesDuringUpload();
     void keysFromTheManagerThread();
-    void emptyMacroNotice_data();
     void emptyMacroNotice();
 
 private:
@@ -644,8 +643,7 @@ void TestDeviceMouseYx::macroUpload()
     QVERIFY(QFile::rename(m0 + "~", m0));
     m_worker->WriteKeys();
     QCoreApplication::processEvents();
-    QCOMPARE(box.count(), 2);
-    QCOMPARE(box.at(1).at(0).toString(), GetLangText(179));
+    QVERIFY(box.count() == 2 && box.at(1).at(0).toString() == GetLangText(179));
 }
 
 void TestDeviceMouseYx::readinessNeverReached_data()
@@ -761,24 +759,20 @@ void TestDeviceMouseYx::keysFromTheManagerThread()
     manager.RemoveWorker(m_cmd->deviceId);
 }
 
-void TestDeviceMouseYx::emptyMacroNotice_data()
-{
-    QTest::addColumn<QStringList>("steps"); // each a write: "configuration:written:empty=named"
-    QTest::newRow("once per configuration") << QStringList{"A:m0:m0=m0", "A:m0:m0=", "A:m0,m1:m0,m1=m1"};
-    QTest::newRow("again after another configuration") << QStringList{"A:m0:m0=m0", "B::m0=", "A:m0:m0=m0"};
-    QTest::newRow("again once emptied again") << QStringList{"A:m0:m0=m0", "A::=", "A:m0:m0=m0"};
-    QTest::newRow("only what was written, each once") << QStringList{"A:m1:m0,m1=m1", "A:m0,m2,m0:m0,m1,m2=m0,m2"};
-}
-
-// Which macros without events a key write names: the rule all three key writers share.
+// Which macros without events a key write names: the rule all three key writers share. Each run of
+// writes "configuration:written:empty=named" on a notice of its own.
 void TestDeviceMouseYx::emptyMacroNotice()
 {
-    QFETCH(QStringList, steps);
-    EmptyMacroNotice notice;
     const auto names = [](const QString &s) { return s.isEmpty() ? QStringList() : s.split(QLatin1Char(',')); };
-    for (const QString &step : steps) {
-        const QStringList part = step.split(QRegularExpression(QStringLiteral("[:=]")));
-        QCOMPARE(notice.Take(part.at(0), names(part.at(1)), names(part.at(2))), names(part.at(3)));
+    for (const QString run : {"A:m0:m0=m0 A:m0:m0= A:m0,m1:m0,m1=m1", // once per configuration
+                              "A:m0:m0=m0 B::m0= A:m0:m0=m0", // again after another configuration
+                              "A:m0:m0=m0 A::= A:m0:m0=m0", // again once emptied again
+                              "A:m1:m0,m1=m1 A:m0,m2,m0:m0,m1,m2=m0,m2"}) { // only what was written, each once
+        EmptyMacroNotice notice;
+        for (const QString &step : run.split(QLatin1Char(' '))) {
+            const QStringList part = step.split(QRegularExpression(QStringLiteral("[:=]")));
+            QVERIFY2(notice.Take(part.at(0), names(part.at(1)), names(part.at(2))) == names(part.at(3)), qPrintable(run + " at " + step));
+        }
     }
 }
 
