@@ -218,13 +218,8 @@ void TstMouseKeyPage::choiceAndDropReachTheMouse()
     QCOMPARE(Frame()->LineValues().size(), 8);
     // The other mouse's own configuration, imported or copied in by hand and chosen: refused, with
     // nothing stored and nothing written to the mouse.
-    const auto mouseKeys = [&] {
-        QByteArray keys = second ? QByteArray() : m20->KeyImage().toHex();
-        for (const uint8_t key : second ? myx->KeyAssignments().keys() : QList<uint8_t>())
-            keys += QByteArray::number(key) + ':' + myx->KeyAssignments().value(key).toHex() + ' ';
-        return keys;
-    };
-    const QByteArray keysBefore = mouseKeys();
+    const auto mouseKeys = [&] { return second ? myx->KeyAssignments() : QMap<uint8_t, QByteArray>{{0, m20->KeyImage()}}; };
+    const QMap<uint8_t, QByteArray> keysBefore = mouseKeys();
     const QString inUse = UserConfig();
     QTemporaryDir outside;
     const QString other = m_dir->filePath(QStringLiteral("Products/%1/UserConfig/Burst.xml").arg(second ? "QM8" : "QX3"));
