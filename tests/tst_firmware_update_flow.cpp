@@ -388,10 +388,9 @@ void TstFirmwareUpdateFlow::nothingUnconfirmedOrIncompleteIsWritten()
     if (knob == 8 || knob == 9)
         route.trickleMs = 25, route.trickleBytes = 64; // 1.6 s
     m_server->setRoute("/qx3_pixart_v200.bin", route);
-    if (knob == 3 || knob == 4)
-        m_server->setRoute("/qx3_geehy_v27.bin", LoopbackHttpServer::Route{404, {}, -1, false, -1, {}});
-    if (knob == 5)
-        m_server->setRoute("/qx3_geehy_v27.bin", LoopbackHttpServer::Route{200, Sample("qx3_geehy_v27.bin"), -1, false, 1000, {}});
+    if (knob >= 3 && knob <= 5) // no Geehy file, or one cut short
+        m_server->setRoute("/qx3_geehy_v27.bin", knob == 5 ? LoopbackHttpServer::Route{200, Sample("qx3_geehy_v27.bin"), -1, false, 1000, {}}
+                                                           : LoopbackHttpServer::Route{404, {}, -1, false, -1, {}});
     const bool cut = pixArtStatus != 200 || pixArtSent != -1 || knob == 4 || knob == 5; // a download failed
     std::shared_ptr<emu::MouseYx> other = twin == 1 ? PlugQx3() : nullptr;
     auto mouse = PlugQx3();
@@ -420,15 +419,14 @@ void TstFirmwareUpdateFlow::nothingUnconfirmedOrIncompleteIsWritten()
     TileOf(node)->on_ButUpdata_clicked();
     if (doubleClick)
         TileOf(node)->on_ButUpdata_clicked(); // while its downloads run
-    if (knob == 8 || knob == 9) {
+    if (knob == 8 || knob == 9)
         QTRY_VERIFY(m_server->requests().contains("/qx3_pixart_v200.bin"));
-        if (knob == 8) { // refused at once, and said so
-            TileOf(other->node())->on_ButUpdata_clicked();
-            QTRY_VERIFY(answers.shown().contains(GetLangText(1268)));
-        } else {
-            emu::Unplug(node);
-        }
+    if (knob == 8) { // refused at once, and said so
+        TileOf(other->node())->on_ButUpdata_clicked();
+        QTRY_VERIFY(answers.shown().contains(GetLangText(1268)));
     }
+    if (knob == 9)
+        emu::Unplug(node);
     if (confirm) {
         QTRY_COMPARE_WITH_TIMEOUT(closer.closed, 1, 60000);
         if (knob == 9 || knob == 11)
