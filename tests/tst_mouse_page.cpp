@@ -87,6 +87,7 @@ class TstMousePage : public QObject
     QQuorixStyDpiPage *Dpi() const { return QQuorixStyDpiPage::instance(); }
     HID_API *Api() const { return HID_API::instance(); }
     bool Idle() const { return Api()->Manager()->WaitIdle(10000); }
+    QString FirstPresetFile() const { return QStringLiteral("Products/%1/DpiConfig/%2.ini").arg(m_product, QQuorixStyDpiPage::FirstPreset); }
 
     // Plugs one mouse, builds the main window and opens the mouse as a tile click does.
     void Open(bool second, bool receiver = false)
@@ -321,8 +322,7 @@ private Q_SLOTS:
         QVERIFY(wire.stage >= 1 && wire.stage <= 5);
         QCOMPARE(wire.values.at(wire.stage - 1), Dpi()->CheckedStageDpi());
         // the preset keeps every row
-        QSettings preset(m_dir->filePath(QStringLiteral("Products/%1/DpiConfig/%2.ini").arg(m_product, QQuorixStyDpiPage::FirstPreset)),
-                         QSettings::IniFormat);
+        QSettings preset(m_dir->filePath(FirstPresetFile()), QSettings::IniFormat);
         preset.setIniCodec("UTF-8");
         QCOMPARE(preset.value("QDpiListWidget/values").toString().split(',').size(), 8);
         for (const QString &v : preset.value("QDpiListWidget/values").toString().split(','))
@@ -381,10 +381,9 @@ private Q_SLOTS:
         QDpiPageItem *row = Dpi()->Rows().value(second ? 1 : 0); // 800 on both mice
         QVERIFY(row);
         QCOMPARE(row->committedValue(), 800u);
-        const QString file = QStringLiteral("Products/%1/DpiConfig/%2.ini").arg(m_product, QQuorixStyDpiPage::FirstPreset);
-        const auto stored = [&] { return DpiPresetFile::Read(m_dir->filePath(file)).stageValues.value(second ? 1 : 0); };
+        const auto stored = [&] { return DpiPresetFile::Read(m_dir->filePath(FirstPresetFile())).stageValues.value(second ? 1 : 0); };
         const WireStages before = Wire();
-        const QByteArray preset = m_dir->readFile(file);
+        const QByteArray preset = m_dir->readFile(FirstPresetFile());
         QSignalSpy changes(Dpi(), &QQuorixStyDpiPage::ChangeDpis);
         if (typed == "focus") {
             m_main->show();
@@ -424,7 +423,7 @@ private Q_SLOTS:
             QCOMPARE(Wire().values, before.values);
             // handle and field show the stage again, and no preset is written
             QCOMPARE(QStringLiteral("%1 %2").arg(row->DpiEdit1->text()).arg(row->Backlight_Slider->Value()), QStringLiteral("800 800"));
-            QCOMPARE(m_dir->readFile(file), preset);
+            QCOMPARE(m_dir->readFile(FirstPresetFile()), preset);
             Release(Dpi()->Rows().at(2)->Backlight_Slider, 5000); // another stage's change keeps this one
             QVERIFY(Idle());
             QCOMPARE(Wire().values.value(second ? 1 : 0), 800u);
@@ -952,12 +951,10 @@ private Q_SLOTS:
         Open(second, QString::fromLatin1(QTest::currentDataTag()).contains(QLatin1String("receiver")));
         // the mouse given other stages, held by the first preset, and another sleep time
         Tab()->butlefit_on_buttonClicked(1);
-        Dpi()->Rows().at(0)->DpiEdit1->setText(QStringLiteral("5000"));
-        QTest::keyClick(Dpi()->Rows().at(0)->DpiEdit1, Qt::Key_Return);
+        Release(Dpi()->Rows().at(0)->Backlight_Slider, 5000);
         Release(Tab()->SleepSlider, 450);
         QVERIFY(Idle());
-        const QString first = QStringLiteral("Products/%1/DpiConfig/%2.ini").arg(m_product, QQuorixStyDpiPage::FirstPreset);
-        const QByteArray preset = m_dir->readFile(first);
+        const QByteArray preset = m_dir->readFile(FirstPresetFile());
         QVERIFY(preset.contains("5000") && Wire().values.contains(5000));
         const int writes = m20 ? m20->ImageWrites() : 0;
         emu::ClearTraffic();
@@ -1011,7 +1008,7 @@ private Q_SLOTS:
             QCOMPARE(Dpi()->CheckedStageDpi(), wire.values.value(wire.stage - 1));
             QCOMPARE(Dpi()->DpiCountCombox->currentText().toInt(), wire.values.size());
             QVERIFY(!Dpi()->ConfigList->currentItem() && Dpi()->LabelDPIFileName->text().isEmpty());
-            QCOMPARE(m_dir->readFile(first), preset);
+            QCOMPARE(m_dir->readFile(FirstPresetFile()), preset);
             const QVector<QLineInfo *> buttons = Tab()->m_LStyleBoraWidget->LineValues();
             QVERIFY(buttons.size() > 4);
             for (QLineInfo *row : second ? buttons : QVector<QLineInfo *>())
