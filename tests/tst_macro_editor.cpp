@@ -37,6 +37,12 @@
 #include <functional>
 #include <memory>
 
+// A recording at the list's limit: the key releases in the file opened; then recorded, a press or a
+// release as minus its key; its end: 0 Stop, 1 the event past the limit, 2 Save (Cancel), 3 the
+// title bar; the rows left in the list and those stored; what is said and what is logged.
+struct LimitRun { int loaded; QVector<int> keys; int end, rows, stored; QString said, logged; };
+Q_DECLARE_METATYPE(LimitRun)
+
 class TestMacroEditor : public QObject
 {
     Q_OBJECT
@@ -688,45 +694,33 @@ void TestMacroEditor::endSaysRefusalOnTheWindow()
 
 void TestMacroEditor::recordingAtTheLimit_data()
 {
-    QTest::addColumn<int>("loaded"); // key releases in the file opened
-    QTest::addColumn<QVector<int>>("keys"); // then recorded: a press, or a release as minus its key
-    QTest::addColumn<int>("end"); // 0 Stop, 1 the event past the limit, 2 Save (Cancel), 3 the title bar
-    QTest::addColumn<int>("rows");
-    QTest::addColumn<int>("stored");
-    QTest::addColumn<QString>("said");
-    QTest::addColumn<QString>("logged");
+    QTest::addColumn<LimitRun>("run");
     const QVector<int> zxc{90, 88, 67};
-    QTest::newRow("Stop: the release is the 151st row") << 149 << QVector<int>{65} << 0 << 151 << 149 << "" << "";
-    QTest::newRow("Stop on a full list") << 148 << QVector<int>{160, 65, -65} << 0 << 150 << 148 << GetLangText(1310).arg(2) << "recording stopped at 151 rows; the newest 2 recorded rows gave way";
-    QTest::newRow("limit, keys held") << 148 << zxc + QVector<int>{68} << 1 << 150 << 148 << GetLangText(1310).arg(2) << "list full at 151 rows; the newest 2 recorded rows gave way";
-    QTest::newRow("limit, none held") << 149 << QVector<int>{65, -65, 66} << 1 << 151 << 149 << GetLangText(147) << "list full at 151 rows   "; // nothing gave way
-    QTest::newRow("Save at the limit, Cancel") << 148 << zxc << 2 << 151 << 148 << GetLangText(1250).arg(2) << "";
-    QTest::newRow("title bar at the limit: every row") << 148 << zxc << 3 << 0 << 154 << "" << "";
+    QTest::newRow("Stop: the release is the 151st row") << LimitRun{149, {65}, 0, 151, 149, "", ""};
+    QTest::newRow("Stop on a full list") << LimitRun{148, {160, 65, -65}, 0, 150, 148, GetLangText(1310).arg(2), "recording stopped at 151 rows; the newest 2 recorded rows gave way"};
+    QTest::newRow("limit, keys held") << LimitRun{148, zxc + QVector<int>{68}, 1, 150, 148, GetLangText(1310).arg(2), "list full at 151 rows; the newest 2 recorded rows gave way"};
+    QTest::newRow("limit, none held") << LimitRun{149, {65, -65, 66}, 1, 151, 149, GetLangText(147), "list full at 151 rows   "}; // nothing gave way
+    QTest::newRow("Save at the limit, Cancel") << LimitRun{148, zxc, 2, 151, 148, GetLangText(1250).arg(2), ""};
+    QTest::newRow("title bar at the limit: every row") << LimitRun{148, zxc, 3, 0, 154, "", ""};
 }
 
 // A recording that reaches the list's limit, ended every way: what gives way is said with its count.
 void TestMacroEditor::recordingAtTheLimit()
 {
-    QFETCH(int, loaded);
-    QFETCH(QVector<int>, keys);
-    QFETCH(int, end);
-    QFETCH(int, rows);
-    QFETCH(int, stored);
-    QFETCH(QString, said);
-    QFETCH(QString, logged);
-    const QByteArray ups = QByteArray::fromHex("80000a04").repeated(loaded); // stored rows load whole
+    QFETCH(LimitRun, run);
+    const QByteArray ups = QByteArray::fromHex("80000a04").repeated(run.loaded); // stored rows load whole
     QVERIFY(QJsonConfing().WriteMacroFile("lim", QJsonConfing::ImageToHex(QJsonConfing::MacroImage("lim", ups)), 1, 1));
     m_main->on_TabChangeEditkeysDefinition("lim", true);
     RecordButton()->click();
-    MessageAnswerer answer(end != 2);
-    for (int i = 0; i < keys.size(); ++i)
-        m_fake->Key(keys.at(i) > 0, uint(qAbs(keys.at(i))), uint(100 * i));
-    end == 0 ? RecordButton()->click() : end == 2 ? Button("ButSeven")->click() : end == 3 ? m_main->on_TabChangeGlobalSet() : void();
-    QCOMPARE(answer.shown(), said);
+    MessageAnswerer answer(run.end != 2);
+    for (int i = 0; i < run.keys.size(); ++i)
+        m_fake->Key(run.keys.at(i) > 0, uint(qAbs(run.keys.at(i))), uint(100 * i));
+    run.end == 0 ? RecordButton()->click() : run.end == 2 ? Button("ButSeven")->click() : run.end == 3 ? m_main->on_TabChangeGlobalSet() : void();
+    QCOMPARE(answer.shown(), run.said);
     QVERIFY(!m_page->EventList()->IsRecording() && !m_page->IsRecordButtonChecked());
-    QCOMPARE(m_page->EventList()->Rows().size(), rows);
-    QCOMPARE(QJsonConfing::MacroRecords(QJsonConfing().ReadMacroData("lim", nullptr, nullptr)).size(), 4 * stored);
-    QVERIFY(m_dir->readFile("Log.txt").contains(logged.toUtf8()));
+    QCOMPARE(m_page->EventList()->Rows().size(), run.rows);
+    QCOMPARE(QJsonConfing::MacroRecords(QJsonConfing().ReadMacroData("lim", nullptr, nullptr)).size(), 4 * run.stored);
+    QVERIFY(m_dir->readFile("Log.txt").contains(run.logged.toUtf8()));
 }
 
 QTEST_MAIN(TestMacroEditor)
