@@ -697,7 +697,7 @@ void TestDeviceMouseYx::macrosRefused()
     QVector<LineKeyRecord> rows = {MacroRow(1, QStringLiteral("m1")), MacroRow(2, QStringLiteral("m2"))};
     if (fault == 1)
         QVERIFY(m_dir->writeFile(QStringLiteral("Products/QX3/moidefConfig/m1.bin"), "{\"m1\": {\"mdfdata\": \"0a0"));
-    if (fault == 2)
+    if (fault == 2 || fault == 4)
         WriteMacro(QStringLiteral("m1"), Pattern(20, 1), 1, 1);
     if (fault == 3) { // each fits a macro file; together they pass the 16-bit lengths
         for (int i = 1; i <= 33; ++i) {
@@ -707,7 +707,6 @@ void TestDeviceMouseYx::macrosRefused()
         }
     }
     if (fault == 4) { // both macros there; a button of another mouse beside them
-        WriteMacro(QStringLiteral("m1"), Pattern(20, 1), 1, 1);
         WriteMacro(QStringLiteral("m2"), Pattern(20, 2), 1, 1);
         rows << KeyRow(9, QStringLiteral("01010000"));
     }
