@@ -628,10 +628,8 @@ void TstFirmwareUpdateFlow::exitWaitsForEveryChip()
         });
     }
     connect(Q_YX_FW_Updata::Instance(), &Q_YX_FW_Updata::UpdataStep, &within, [endSignal](int step) {
-        if (step >= 20 && endSignal)
-            raise(endSignal);
-        else if (step >= 20)
-            QTimer::singleShot(0, TrayIcon::Instance(), &TrayIcon::closeAll);
+        if (step >= 20)
+            endSignal ? void(raise(endSignal)) : QTimer::singleShot(0, TrayIcon::Instance(), &TrayIcon::closeAll);
     });
     connect(Q_YX_FW_Updata::Instance(), &Q_YX_FW_Updata::UpdateEnded, &within, [&] { sinceEnd.start(); });
     QTimer::singleShot(60000, &within, [] { QCoreApplication::exit(1); }); // an end never carried out
