@@ -50,6 +50,13 @@ const uint kMaxDpi = QDpiPageItem::kMaxDpi;
 const uint kMaxDpiLimit = 65535;
 const uint kNoStageDpi = 1600;
 
+// The record names no preset: it holds the key, empty (after a restore).
+bool NamesNoPreset(const QSettings &ini)
+{
+    const QString key = QStringLiteral("DpiPreset/name");
+    return ini.contains(key) && DpiPresetFile::Text(ini, key).isEmpty();
+}
+
 DeviceRecord *CurrentDevice()
 {
     HID_API *api = HID_API::instance();
@@ -673,17 +680,14 @@ bool QQuorixStyDpiPage::MouseHoldsNoPreset()
 {
     MainWidget *main = MainWidget::instance();
     const std::unique_ptr<QSettings> ini(main ? main->OpenMouseParamConfig() : nullptr);
-    const QString key = QStringLiteral("DpiPreset/name");
-    return ini && ini->contains(key) && DpiPresetFile::Text(*ini, key).isEmpty();
+    return ini && NamesNoPreset(*ini);
 }
 
 bool QQuorixStyDpiPage::ForgetChosenPreset()
 {
     MainWidget *main = MainWidget::instance();
-    if (!main || MouseHoldsNoPreset())
-        return true;
-    const std::unique_ptr<QSettings> ini(main->OpenMouseParamConfig());
-    if (!ini)
+    const std::unique_ptr<QSettings> ini(main ? main->OpenMouseParamConfig() : nullptr);
+    if (!ini || NamesNoPreset(*ini))
         return true;
     ini->setValue(QStringLiteral("DpiPreset/name"), QString()); // recorded, naming none
     return CheckedSave::SyncSettings(*ini);
