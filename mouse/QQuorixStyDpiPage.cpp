@@ -328,7 +328,7 @@ int QQuorixStyDpiPage::ChosenStageCount() const
     return DpiCountCombox->currentText().trimmed().toInt();
 }
 
-QVector<uint> QQuorixStyDpiPage::SentStages(bool committed) const
+QVector<uint> QQuorixStyDpiPage::SentStages() const
 {
     int n = ChosenStageCount();
     if (n <= 0)
@@ -337,7 +337,7 @@ QVector<uint> QQuorixStyDpiPage::SentStages(bool committed) const
     for (int i = 0; i < n && i < QDpiListWidget->count(); ++i) {
         QDpiPageItem *row = RowAt(i);
         if (row && !QDpiListWidget->item(i)->isHidden())
-            values.append(committed ? row->committedValue() : row->dpiValue());
+            values.append(row->committedValue());
     }
     return values;
 }
@@ -944,7 +944,7 @@ void QQuorixStyDpiPage::on_ButResetConfig_clicked()
         return;
     }
     const bool applied = LoadPreset(file);
-    const QVector<uint> values = SentStages(false);
+    const QVector<uint> values = SentStages();
     const uint current = SelectedOrMarkedDpi(false);
     QString kept, cause;
     for (int i = ConfigList->count() - 1; i >= 0; --i)
@@ -991,7 +991,7 @@ void QQuorixStyDpiPage::on_ConfigList_itemClicked(QListWidgetItem *item)
         MainWidget *main = MainWidget::instance();
         if (TakeNotStored() && main)
             main->ShowBottomTip(GetLangText(297), GetLangText(1162));
-        const QVector<uint> values = SentStages(false);
+        const QVector<uint> values = SentStages();
         if (!values.isEmpty())
             Q_EMIT ChangeDpis(values, int(SelectedOrMarkedDpi(true)));
         RecordChosenPreset(item->text()); // the page opens on it next time
@@ -1204,7 +1204,7 @@ void QQuorixStyDpiPage::on_SetDefultDpi(QWidget *row)
     auto *sender = qobject_cast<QDpiPageItem *>(row);
     if (!sender || !CurrentRecord())
         return;
-    const QVector<uint> values = SentStages(true);
+    const QVector<uint> values = SentStages();
     if (!values.isEmpty())
         Q_EMIT ChangeDpis(values, int(sender->committedValue()));
     SavePresetFile();
@@ -1216,7 +1216,7 @@ void QQuorixStyDpiPage::on_valueChange(QWidget *row, uint value)
         return;
     for (QDpiPageItem *r : m_rows)
         r->setMChecked(r == row);
-    const QVector<uint> values = SentStages(false);
+    const QVector<uint> values = SentStages();
     if (!values.isEmpty())
         Q_EMIT ChangeDpis(values, int(value));
     SavePresetFile();
