@@ -643,9 +643,10 @@ void QQuorixStyDpiPage::InitPage()
     // a restore the mouse holds stages of no preset: they are shown, and no preset is named.
     const bool mouseOwn = MouseHoldsNoPreset();
     QString shown;
-    for (const QString &name : {ChosenPresetName(), FirstPreset})
-        if (!mouseOwn && shown.isEmpty() && !name.isEmpty() && names.contains(name) && LoadPreset(PresetPath(name)))
-            shown = name;
+    if (!mouseOwn)
+        for (const QString &name : {ChosenPresetName(), FirstPreset})
+            if (shown.isEmpty() && !name.isEmpty() && names.contains(name) && LoadPreset(PresetPath(name)))
+                shown = name;
     if (shown.isEmpty()) {
         ApplyBaseLists();
         if (!mouseOwn)
