@@ -1129,11 +1129,13 @@ void HID_API::CountVersionOffers()
     // A tile whose second chip is still asked may have an offer too: it is counted with the others.
     for (QKeyLableItem *tile : qAsConst(m_tileMap)) {
         if (tile->SecondCheckPending() && !m_offerWaitOver) {
+            // One bound per check: a later answer that finds another still out waits for the same.
+            if (!m_offerDeferred)
+                QTimer::singleShot(5000, this, [this] {
+                    m_offerWaitOver = true;
+                    CountVersionOffers();
+                });
             m_offerDeferred = true;
-            QTimer::singleShot(5000, this, [this] {
-                m_offerWaitOver = true;
-                CountVersionOffers();
-            });
             return;
         }
     }

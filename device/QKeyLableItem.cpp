@@ -350,10 +350,8 @@ void QKeyLableItem::on_ButUpdata_clicked()
     if (!main)
         return;
     // Another device's update runs or downloads: this one is refused at once, and told so.
-    if (Q_ZR_UpdataObjectManage::UpdateUnderWay()) {
-        Q_ZR_UpdataObjectManage::RefuseSecondUpdate();
+    if (Q_ZR_UpdataObjectManage::RefuseWhileUnderWay())
         return;
-    }
     m_asking = true;
     QPointer<QKeyLableItem> self(this);
     const bool yes = main->ShowMessage(QColor(178, 179, 180), GetLangText(355), false);
@@ -365,10 +363,8 @@ void QKeyLableItem::on_ButUpdata_clicked()
     HID_API *hid = HID_API::instance();
     if (!yes || !m_device || !hid || !hid->DeviceById(m_deviceId))
         return;
-    if (Q_ZR_UpdataObjectManage::UpdateUnderWay()) { // one started while the question was open
-        Q_ZR_UpdataObjectManage::RefuseSecondUpdate();
+    if (Q_ZR_UpdataObjectManage::RefuseWhileUnderWay()) // one started while the question was open
         return;
-    }
     QDownTaskManage *downloads = QDownTaskManage::Instance();
     auto queue = [this, downloads](DownTask *task) {
         if (task->url.size() > 10 || task->folder.size() > 10) {

@@ -780,25 +780,24 @@ void ZR_YX_MouseThread::WriteKeys()
                 found = &row;
                 break;
             }
-        const bool uploads = found && found->valueType == 1 && !macroSet.PlaysNothing(*found);
-        if (found && !uploads && (reason = foreignKeys()) != 0) {
-            state = MouseKeyWriteEnd::NothingWritten;
-        } else if (found && found->valueType == 0) {
-            writeRow(key, found->currentCode);
-        } else if (found && macroSet.PlaysNothing(*found)) {
-            // Every button of the emptied macro, not only this one: none may keep playing it.
-            for (const MouseKeyRow &row : keys.rows)
-                if (row.valueType == 1 && row.reName == found->reName && row.sendAddress <= 0xFF
-                    && writeRow(static_cast<uint8_t>(row.sendAddress), MouseMacroSet::OwnCode(row)))
-                    ownWritten.append(row.reName);
-        } else if (found) {
-            reason = MacroRefusal(macroSet);
+        if (found) {
+            const bool uploads = found->valueType == 1 && !macroSet.PlaysNothing(*found);
+            reason = uploads ? MacroRefusal(macroSet) : 0;
             if (!reason)
                 reason = foreignKeys();
-            if (reason)
+            if (reason) {
                 state = MouseKeyWriteEnd::NothingWritten;
-            else
+            } else if (found->valueType == 0) {
+                writeRow(key, found->currentCode);
+            } else if (!uploads) {
+                // Every button of the emptied macro, not only this one: none may keep playing it.
+                for (const MouseKeyRow &row : keys.rows)
+                    if (row.valueType == 1 && row.reName == found->reName && row.sendAddress <= 0xFF
+                        && writeRow(static_cast<uint8_t>(row.sendAddress), MouseMacroSet::OwnCode(row)))
+                        ownWritten.append(row.reName);
+            } else {
                 upload(macroSet);
+            }
         }
     }
     // A write that sent nothing leaves the notice as the last one that did: the mouse still

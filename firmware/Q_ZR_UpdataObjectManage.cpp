@@ -720,9 +720,12 @@ bool Q_ZR_UpdataObjectManage::IsBusy()
     return s_chain;
 }
 
-bool Q_ZR_UpdataObjectManage::UpdateUnderWay()
+bool Q_ZR_UpdataObjectManage::RefuseWhileUnderWay()
 {
-    return s_chain || QDownTaskManage::Instance()->FirmwareDownloading();
+    if (!s_chain && !QDownTaskManage::Instance()->FirmwareDownloading())
+        return false;
+    RefuseSecondUpdate();
+    return true;
 }
 
 void Q_ZR_UpdataObjectManage::RefuseSecondUpdate()

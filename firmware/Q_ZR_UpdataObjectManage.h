@@ -72,9 +72,9 @@ public:
     // True while an update of the pending chain runs or waits for its turn. The chain is an
     // open wait all that time (NestedWait): the program's end follows its last end step.
     static bool IsBusy();
-    // An update runs, or firmware files are downloading for one: another device's update is
-    // refused, with RefuseSecondUpdate's message.
-    static bool UpdateUnderWay();
+    // An update runs, or firmware files are downloading for one: true, and another device's
+    // update is refused with RefuseSecondUpdate's message.
+    static bool RefuseWhileUnderWay();
     static void RefuseSecondUpdate();
     // The tasks of a device that went while its files downloaded: their downloads are cut short
     // and, once their batch has ended, the update ends saying the device went.

@@ -171,7 +171,6 @@ private:
     int m_GrabTimeMin = 30;
     int m_GrabTimeMax = 500;
     QPointer<QLabel> m_MaskLabel;
-    uchar m_SavedSleep = 2;
     bool m_IntervalEditing = false; // the focus loss of an accepted interval is not a second edit
     int m_NotStoredError = 0;       // the cause of a failed store not yet said; 0 when none waits
     // Hides the busy indicator when a request's reply never comes (the keyboard went away).

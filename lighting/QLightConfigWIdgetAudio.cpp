@@ -280,7 +280,6 @@ bool QLightConfigWIdget::RestoreDefaultSleep(uint id)
         if (current < 1 || current >= kAudioSleep)
             return false;
         ShowBusy();
-        m_SavedSleep = current;
         if (MainWidget *main = MainWidget::instance()) {
             const std::unique_ptr<QSettings> ini(main->OpenProductDataIni());
             if (ini) {

@@ -100,8 +100,8 @@ int QEditMacroPage_Iner::StopHooks(bool letGo)
     m_recordFrom = -1;
     if (!recording || from < 0 || !letGo)
         return 0;
-    const int gone = GiveWay(AsRows(), from);
-    ReleaseFrom(from, true);
+    int gone = 0;
+    ReleaseFrom(from, true, &gone);
     return gone;
 }
 
@@ -221,13 +221,18 @@ QVector<MacroRow> QEditMacroPage_Iner::WithReleases(QVector<MacroRow> rows, int 
     return rows;
 }
 
-bool QEditMacroPage_Iner::ReleaseFrom(int from, bool makeRoom)
+bool QEditMacroPage_Iner::ReleaseFrom(int from, bool makeRoom, int *gone)
 {
+    if (gone)
+        *gone = 0;
     // Played, a press without its release would hold the key or button for ever. The rows change
     // as WithReleases plans them.
     if (HeldPresses(AsRows(), from).isEmpty())
         return false;
-    for (int n = makeRoom ? GiveWay(AsRows(), from) : 0; n > 0; --n) {
+    const int givingWay = makeRoom ? GiveWay(AsRows(), from) : 0;
+    if (gone)
+        *gone = givingWay;
+    for (int n = givingWay; n > 0; --n) {
         const int last = LastEventFrom(AsRows(), from);
         if (last < 0)
             break;

@@ -127,8 +127,9 @@ private:
     // The rows with those releases at the end, newest press first, after the rows that give way
     // when makeRoom is set.
     static QVector<MacroRow> WithReleases(QVector<MacroRow> rows, int from, bool makeRoom, uint delay);
-    // Changes the list as WithReleases plans it. True when rows changed.
-    bool ReleaseFrom(int from, bool makeRoom);
+    // Changes the list as WithReleases plans it. True when rows changed; *gone: how many rows
+    // gave way.
+    bool ReleaseFrom(int from, bool makeRoom, int *gone = nullptr);
     void AddItem(QEditMacroItemBase *row);
     void FitToItems(int extra);
     void LayoutItems();

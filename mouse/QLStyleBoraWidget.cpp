@@ -522,7 +522,8 @@ void QLStyleBoraWidget::on_ConfigDirs_Itemclicked(QString itemtext)
     // a readable file there would leave the page blank at its next opening.
     const QString path = QStringLiteral("%1/%2.xml").arg(main->UserConfigDir(), itemtext);
     const bool named = IsSafeFileComponent(itemtext) && ConfigDirFiles::IsSafeName(itemtext);
-    if (!named || OpenXmlDocument(path).documentElement().tagName() != QLatin1String("Backinfos")) {
+    const QDomDocument document = named ? OpenXmlDocument(path) : QDomDocument();
+    if (!named || document.documentElement().tagName() != QLatin1String("Backinfos")) {
         WriteLogLine(QStringLiteral("configuration not chosen: %1 cannot be read or named").arg(path));
         const bool gone = named && !QFileInfo::exists(path);
         main->ShowMessage(QColor(178, 179, 180), GetLangText(gone ? 764 : 830), true);
@@ -535,7 +536,7 @@ void QLStyleBoraWidget::on_ConfigDirs_Itemclicked(QString itemtext)
     }
     // A file made for another mouse (copied into the folder by hand) would give this mouse's
     // buttons codes at places it does not have: nothing of it is taken.
-    if (!MouseButtonPlaces::OfProduct(main->UserConfigDir()).Fits(MouseButtonPlaces::OfFile(path), false)) {
+    if (!MouseButtonPlaces::OfProduct(main->UserConfigDir()).Fits(MouseButtonPlaces::Of(document), false)) {
         WriteLogLine(QStringLiteral("configuration not chosen: the buttons of %1 are not this mouse's").arg(path));
         main->ShowMessage(QColor(178, 179, 180), GetLangText(1184).arg(itemtext) + QLatin1Char(' ') + GetLangText(1297), true);
         return;

@@ -584,19 +584,13 @@ void QLStyleMouseTabWidget::StartFirmwareDownload()
 {
     // One batch at a time: a click while this page's downloads run adds nothing; another
     // device's update under way refuses this one, and says so.
-    if (!m_firmwareTasks.isEmpty())
+    if (!m_firmwareTasks.isEmpty() || Q_ZR_UpdataObjectManage::RefuseWhileUnderWay())
         return;
-    if (Q_ZR_UpdataObjectManage::UpdateUnderWay()) {
-        Q_ZR_UpdataObjectManage::RefuseSecondUpdate();
-        return;
-    }
     MainWidget *main = MainWidget::instance();
     if (!main || main->ShowMessage(QColor(178, 179, 180), GetLangText(355), false) != 1)
         return;
-    if (Q_ZR_UpdataObjectManage::UpdateUnderWay()) {
-        Q_ZR_UpdataObjectManage::RefuseSecondUpdate();
+    if (Q_ZR_UpdataObjectManage::RefuseWhileUnderWay())
         return;
-    }
     // Looked up after the question: the device may have gone while it was open.
     HID_API *api = HID_API::instance();
     DeviceRecord *device = CurrentDevice();

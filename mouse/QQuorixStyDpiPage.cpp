@@ -50,6 +50,13 @@ const uint kMaxDpi = QDpiPageItem::kMaxDpi;
 const uint kMaxDpiLimit = 65535;
 const uint kNoStageDpi = 1600;
 
+// The record names no preset: it holds the key, empty (after a restore).
+bool NamesNoPreset(const QSettings &ini)
+{
+    const QString key = QStringLiteral("DpiPreset/name");
+    return ini.contains(key) && DpiPresetFile::Text(ini, key).isEmpty();
+}
+
 DeviceRecord *CurrentDevice()
 {
     HID_API *api = HID_API::instance();
@@ -321,7 +328,7 @@ int QQuorixStyDpiPage::ChosenStageCount() const
     return DpiCountCombox->currentText().trimmed().toInt();
 }
 
-QVector<uint> QQuorixStyDpiPage::SentStages(bool committed) const
+QVector<uint> QQuorixStyDpiPage::SentStages() const
 {
     int n = ChosenStageCount();
     if (n <= 0)
@@ -330,7 +337,7 @@ QVector<uint> QQuorixStyDpiPage::SentStages(bool committed) const
     for (int i = 0; i < n && i < QDpiListWidget->count(); ++i) {
         QDpiPageItem *row = RowAt(i);
         if (row && !QDpiListWidget->item(i)->isHidden())
-            values.append(committed ? row->committedValue() : row->dpiValue());
+            values.append(row->committedValue());
     }
     return values;
 }
@@ -636,9 +643,10 @@ void QQuorixStyDpiPage::InitPage()
     // a restore the mouse holds stages of no preset: they are shown, and no preset is named.
     const bool mouseOwn = MouseHoldsNoPreset();
     QString shown;
-    for (const QString &name : {ChosenPresetName(), FirstPreset})
-        if (!mouseOwn && shown.isEmpty() && !name.isEmpty() && names.contains(name) && LoadPreset(PresetPath(name)))
-            shown = name;
+    if (!mouseOwn)
+        for (const QString &name : {ChosenPresetName(), FirstPreset})
+            if (shown.isEmpty() && !name.isEmpty() && names.contains(name) && LoadPreset(PresetPath(name)))
+                shown = name;
     if (shown.isEmpty()) {
         ApplyBaseLists();
         if (!mouseOwn)
@@ -673,17 +681,14 @@ bool QQuorixStyDpiPage::MouseHoldsNoPreset()
 {
     MainWidget *main = MainWidget::instance();
     const std::unique_ptr<QSettings> ini(main ? main->OpenMouseParamConfig() : nullptr);
-    const QString key = QStringLiteral("DpiPreset/name");
-    return ini && ini->contains(key) && DpiPresetFile::Text(*ini, key).isEmpty();
+    return ini && NamesNoPreset(*ini);
 }
 
 bool QQuorixStyDpiPage::ForgetChosenPreset()
 {
     MainWidget *main = MainWidget::instance();
-    if (!main || MouseHoldsNoPreset())
-        return true;
-    const std::unique_ptr<QSettings> ini(main->OpenMouseParamConfig());
-    if (!ini)
+    const std::unique_ptr<QSettings> ini(main ? main->OpenMouseParamConfig() : nullptr);
+    if (!ini || NamesNoPreset(*ini))
         return true;
     ini->setValue(QStringLiteral("DpiPreset/name"), QString()); // recorded, naming none
     return CheckedSave::SyncSettings(*ini);
@@ -940,7 +945,7 @@ void QQuorixStyDpiPage::on_ButResetConfig_clicked()
         return;
     }
     const bool applied = LoadPreset(file);
-    const QVector<uint> values = SentStages(false);
+    const QVector<uint> values = SentStages();
     const uint current = SelectedOrMarkedDpi(false);
     QString kept, cause;
     for (int i = ConfigList->count() - 1; i >= 0; --i)
@@ -987,7 +992,7 @@ void QQuorixStyDpiPage::on_ConfigList_itemClicked(QListWidgetItem *item)
         MainWidget *main = MainWidget::instance();
         if (TakeNotStored() && main)
             main->ShowBottomTip(GetLangText(297), GetLangText(1162));
-        const QVector<uint> values = SentStages(false);
+        const QVector<uint> values = SentStages();
         if (!values.isEmpty())
             Q_EMIT ChangeDpis(values, int(SelectedOrMarkedDpi(true)));
         RecordChosenPreset(item->text()); // the page opens on it next time
@@ -1200,7 +1205,7 @@ void QQuorixStyDpiPage::on_SetDefultDpi(QWidget *row)
     auto *sender = qobject_cast<QDpiPageItem *>(row);
     if (!sender || !CurrentRecord())
         return;
-    const QVector<uint> values = SentStages(true);
+    const QVector<uint> values = SentStages();
     if (!values.isEmpty())
         Q_EMIT ChangeDpis(values, int(sender->committedValue()));
     SavePresetFile();
@@ -1212,7 +1217,7 @@ void QQuorixStyDpiPage::on_valueChange(QWidget *row, uint value)
         return;
     for (QDpiPageItem *r : m_rows)
         r->setMChecked(r == row);
-    const QVector<uint> values = SentStages(false);
+    const QVector<uint> values = SentStages();
     if (!values.isEmpty())
         Q_EMIT ChangeDpis(values, int(value));
     SavePresetFile();

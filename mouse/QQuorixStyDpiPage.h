@@ -186,7 +186,7 @@ private:
     void ShowLimits(uint *max, uint *min);
     int ChosenStageCount() const;
     // The rows below the chosen stage count that are not hidden: what the mouse is given.
-    QVector<uint> SentStages(bool committed) const;
+    QVector<uint> SentStages() const;
     uint SelectedOrMarkedDpi(bool withMarked) const;
     QColor StageColor(int position) const;
     std::shared_ptr<MouseConfigRecord> CurrentRecord() const;

@@ -14,7 +14,6 @@ class EndSignalWatcher : public QObject
 public:
     explicit EndSignalWatcher(QObject *parent = nullptr);
     ~EndSignalWatcher() override;
-    bool IsListening() const { return m_notifier != nullptr; }
 
 Q_SIGNALS:
     // Once per batch read: a repeat sent before the loop came round is the same request.
