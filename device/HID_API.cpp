@@ -1119,6 +1119,7 @@ void HID_API::on_CheckHidDeviceVersions(bool PopMessg)
     m_offerCountOwed = true;
     m_offerNoticeOwed = m_offerNoticeOwed || PopMessg;
     m_offerWaitOver = m_offerDeferred = false;
+    ++m_offerCheck; // a bound left from an earlier check does not end this one's wait
     CountVersionOffers();
 }
 
@@ -1131,7 +1132,9 @@ void HID_API::CountVersionOffers()
         if (tile->SecondCheckPending() && !m_offerWaitOver) {
             // One bound per check: a later answer that finds another still out waits for the same.
             if (!m_offerDeferred)
-                QTimer::singleShot(5000, this, [this] {
+                QTimer::singleShot(5000, this, [this, check = m_offerCheck] {
+                    if (check != m_offerCheck)
+                        return;
                     m_offerWaitOver = true;
                     CountVersionOffers();
                 });

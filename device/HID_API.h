@@ -271,6 +271,7 @@ private:
     bool m_offerNoticeOwed = false; // and told (the start notice)
     bool m_offerWaitOver = false;   // answers still out after the wait are not waited for
     bool m_offerDeferred = false;   // the count waited for an answer
+    unsigned m_offerCheck = 0;      // which check the pending bound belongs to
     QList<Notice> m_pendingNotices;
     bool m_handlingNotices = false;
     bool m_noticesHeld = false;
