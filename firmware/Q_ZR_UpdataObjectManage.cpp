@@ -551,9 +551,12 @@ void Q_ZR_UpdataObjectManage::StartUpdate(QVector<DownTask *> tasks)
     if (s_chain) {
         WriteLogLine(QStringLiteral("Update already running; batch dropped"));
         const bool confirmed = !tasks.isEmpty();
+        // A batch whose device left during its downloads says so, not that another one runs.
+        const bool gone = confirmed && std::none_of(tasks.cbegin(), tasks.cend(),
+                                                    [](const DownTask *t) { return DeviceAlive(t->device); });
         FreeTasks(tasks);
         if (confirmed)
-            RefuseSecondUpdate();
+            RefuseSecondUpdate(gone ? 420 : 1268);
         return;
     }
     // Tasks of a device that left during the downloads are dropped, as failed downloads are.
@@ -728,13 +731,13 @@ bool Q_ZR_UpdataObjectManage::RefuseWhileUnderWay()
     return true;
 }
 
-void Q_ZR_UpdataObjectManage::RefuseSecondUpdate()
+void Q_ZR_UpdataObjectManage::RefuseSecondUpdate(int textId)
 {
-    WriteLogLine(QStringLiteral("Update refused: another one is under way"));
+    WriteLogLine(QStringLiteral("Update refused while another one is under way, text %1").arg(textId));
     // Told outside the caller (a download's end may be handing out its batch).
-    QTimer::singleShot(0, QUpdataDlg::Instance(), [] {
+    QTimer::singleShot(0, QUpdataDlg::Instance(), [textId] {
         if (MainWidget *main = MainWidget::instance())
-            main->ShowMessage(QColor(178, 179, 180), GetLangText(1268), true);
+            main->ShowMessage(QColor(178, 179, 180), GetLangText(textId), true);
     });
 }
 

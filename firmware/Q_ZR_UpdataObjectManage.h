@@ -75,7 +75,7 @@ public:
     // An update runs, or firmware files are downloading for one: true, and another device's
     // update is refused with RefuseSecondUpdate's message.
     static bool RefuseWhileUnderWay();
-    static void RefuseSecondUpdate();
+    static void RefuseSecondUpdate(int textId = 1268);
     // The tasks of a device that went while its files downloaded: their downloads are cut short
     // and, once their batch has ended, the update ends saying the device went.
     static void DeviceGoneDuringDownloads(const QVector<DownTask *> &tasks);
