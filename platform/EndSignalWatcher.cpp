@@ -14,6 +14,7 @@ constexpr int kCount = sizeof kWatched / sizeof kWatched[0];
 
 // Read by the handler: only a lock-free atomic is safe to touch there.
 std::atomic<int> s_writeFd{-1};
+bool s_listening = false; // GUI thread only
 static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the pipe's end without a lock");
 struct sigaction s_previous[kCount];
 
@@ -33,13 +34,21 @@ extern "C" void OnEndSignal(int signalNumber)
 
 EndSignalWatcher::EndSignalWatcher(QObject *parent) : QObject(parent)
 {
-    if (s_writeFd.load() >= 0)
+    if (s_listening)
         return; // another watcher listens
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    m_readFd = fds[0];
-    s_writeFd.store(fds[1]);
+    // The pipe lives as long as the process: a handler still running on another thread when a
+    // watcher goes may write to it, so its descriptors are never closed and never reused.
+    static int readFd = -1;
+    if (readFd < 0) {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        readFd = fds[0];
+        s_writeFd.store(fds[1]);
+    }
+    m_readFd = readFd;
+    DrainPipe(); // a signal that came while nobody listened is not this watcher's
+    s_listening = true;
     struct sigaction action = {};
     action.sa_handler = &OnEndSignal;
     sigemptyset(&action.sa_mask);
@@ -62,14 +71,11 @@ EndSignalWatcher::~EndSignalWatcher()
     for (int i = 0; i < kCount; ++i)
         if (m_installed & (1u << i))
             sigaction(kWatched[i], &s_previous[i], nullptr);
-    // The handler is gone before its pipe: none can write to a closed or reused descriptor.
-    const int writeFd = s_writeFd.exchange(-1);
     delete m_notifier;
-    close(writeFd);
-    close(m_readFd);
+    s_listening = false;
 }
 
-void EndSignalWatcher::ReadPipe()
+int EndSignalWatcher::DrainPipe()
 {
     unsigned char bytes[16];
     int first = 0;
@@ -78,8 +84,12 @@ void EndSignalWatcher::ReadPipe()
         if (got > 0 && first == 0)
             first = bytes[0];
         if (got < static_cast<ssize_t>(sizeof bytes) && !(got < 0 && errno == EINTR))
-            break;
+            return first;
     }
-    if (first != 0)
+}
+
+void EndSignalWatcher::ReadPipe()
+{
+    if (const int first = DrainPipe())
         Q_EMIT EndAsked(first);
 }

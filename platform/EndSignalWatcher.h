@@ -21,6 +21,7 @@ Q_SIGNALS:
 
 private:
     void ReadPipe();
+    int DrainPipe(); // the first signal number read, 0 for none
 
     QSocketNotifier *m_notifier = nullptr;
     int m_readFd = -1;
